@@ -1,0 +1,29 @@
+# Every dependency comes from a Debian package listed in scripts/install-deps.sh.
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(OpenCV REQUIRED COMPONENTS core imgproc imgcodecs)
+find_package(JPEG REQUIRED)
+find_package(TIFF REQUIRED)
+find_package(PNG REQUIRED)
+find_package(GIF REQUIRED)
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+find_package(Iconv)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
+pkg_check_modules(IMAGEQUANT REQUIRED IMPORTED_TARGET imagequant)
+
+# libharu ships no CMake or pkg-config file on Debian 12.
+find_path(HPDF_INCLUDE_DIR hpdf.h REQUIRED)
+find_library(HPDF_LIBRARY hpdf REQUIRED)
+add_library(Hpdf::hpdf UNKNOWN IMPORTED)
+set_target_properties(Hpdf::hpdf PROPERTIES IMPORTED_LOCATION ${HPDF_LIBRARY}
+                      INTERFACE_INCLUDE_DIRECTORIES ${HPDF_INCLUDE_DIR})
+
+if(LUMIGRAB_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(LUMIGRAB_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
