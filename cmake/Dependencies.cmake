@@ -2,6 +2,7 @@
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 find_package(OpenCV REQUIRED COMPONENTS core imgproc imgcodecs)
+# Debian 12 has no CMake package for Iconv in glibc; glibc provides iconv itself.
 find_package(JPEG REQUIRED)
 find_package(TIFF REQUIRED)
 find_package(PNG REQUIRED)

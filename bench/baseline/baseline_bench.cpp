@@ -1,0 +1,2 @@
+#include "common/BenchSupport.h"
+LUMIGRAB_BENCH_MAIN()
