@@ -1,0 +1,50 @@
+// The name of the next file: one of three naming rules (fixed prefix with a running index,
+// date and time, or a name typed by the user) inside the effective folder. The result is a
+// full path without extension; the image writer appends the extension and, for several
+// images of one capture, a number suffix.
+#pragma once
+
+#include "app/StorageLayout.h"
+#include "app/UiPort.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace lumigrab {
+
+enum NamingRule { kNamingFixedPrefix = 0, kNamingDateTime = 1, kNamingFree = 2 };
+
+// What the naming rules read from the settings record.
+struct NamingInputs {
+    std::filesystem::path effectiveFolder;
+    int rule = kNamingDateTime;
+    std::string prefix = "IMG";
+    int index = 0;
+    int imageFormat = 0;  // IMG_FORMAT
+    int color = 0;        // COLOR
+    int language = 0;
+};
+
+// The extension text the free-name dialog tests for (no dot): "TIF" for the default format
+// in black-and-white mode, else by IMG_FORMAT.
+std::string ImageExtension(int imageFormat, int color);
+
+// Prefix followed by the index written with at least five digits ("IMG00042", "IMG100000").
+std::string NumberedName(const std::string& prefix, int index);
+
+// effective folder / "Tmp" + date + time: the base name of the single images while a merge or
+// a multi-page file is being collected. It changes every second.
+std::filesystem::path TempBasePath(const std::filesystem::path& effectiveFolder,
+                                   const NameClock& clock);
+
+// The base path of the next file by the naming rule, creating the effective folder when it
+// is missing. Empty when the user cancelled free naming, or when the prefix (from Sys.ini) or
+// the typed name would lead out of the effective folder; the latter is shown as the
+// illegal-prefix or illegal-characters text. The free-name dialog tests for `extension`, or
+// for ImageExtension when none is given.
+std::filesystem::path MakeFilePath(const NamingInputs& inputs, IUiPort& ui,
+                                   const std::optional<std::string>& extension,
+                                   const NameClock& clock);
+
+}  // namespace lumigrab
