@@ -1,0 +1,48 @@
+#include "output/ImageEncoder.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace lumigrab {
+
+bool WriteEncodedFile(const std::filesystem::path& path, const cv::Mat& image,
+                      const IImageEncoder& encoder, std::string* error) {
+    auto fail = [&](const std::string& reason) {
+        if (error)
+            *error = DescribeFileError(path, reason);
+        return false;
+    };
+    if (image.empty())
+        return fail("empty image");
+    if (!encoder.Supports(image)) {
+        return fail("unsupported image (" + std::to_string(image.channels()) + " channels, depth " +
+                    std::to_string(image.depth()) + ")");
+    }
+    AtomicFile file(path);
+    if (!file.Open(error))
+        return false;
+    std::string reason;
+    if (!encoder.Encode(image, file, reason))
+        return fail(reason);
+    return file.Commit(error);
+}
+
+bool WriteAllBytes(int fd, const void* data, std::size_t size, std::string& error) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            error = std::strerror(errno);
+            return false;
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+}  // namespace lumigrab

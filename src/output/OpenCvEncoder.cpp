@@ -1,0 +1,38 @@
+#include "output/OpenCvEncoder.h"
+
+#include <opencv2/imgcodecs.hpp>
+
+#include <vector>
+
+namespace lumigrab {
+
+OpenCvEncoder::OpenCvEncoder(std::string extension) : dotExtension_("." + std::move(extension)) {}
+
+bool OpenCvEncoder::HasCodec() const {
+    try {
+        return cv::haveImageWriter(dotExtension_);
+    } catch (const cv::Exception&) {
+        return false;
+    }
+}
+
+bool OpenCvEncoder::Supports(const cv::Mat& image) const {
+    const int channels = image.channels();
+    return channels == 1 || channels == 3 || channels == 4;
+}
+
+bool OpenCvEncoder::Encode(const cv::Mat& image, AtomicFile& file, std::string& error) const {
+    std::vector<uchar> bytes;
+    try {
+        if (!cv::imencode(dotExtension_, image, bytes)) {
+            error = "the " + dotExtension_ + " encoder failed";
+            return false;
+        }
+    } catch (const cv::Exception& e) {
+        error = e.err;
+        return false;
+    }
+    return WriteAllBytes(file.Fd(), bytes.data(), bytes.size(), error);
+}
+
+}  // namespace lumigrab
