@@ -1,0 +1,30 @@
+#include "cli/CommandTable.h"
+
+#include <array>
+
+namespace lumigrab::cli {
+
+// Each command is defined in its own <Name>Command.cpp.
+extern const Command kSettingsCommand;
+
+namespace {
+
+const std::array kCommands = {
+    &kSettingsCommand,
+};
+
+}  // namespace
+
+std::span<const Command* const> Commands() {
+    return kCommands;
+}
+
+const Command* FindCommand(std::string_view name) {
+    for (const Command* command : kCommands) {
+        if (command->name == name)
+            return command;
+    }
+    return nullptr;
+}
+
+}  // namespace lumigrab::cli

@@ -1,0 +1,14 @@
+// lumigrab-cli as a function: global options, the program's and each command's --help,
+// --version, and dispatch to the command table.
+#pragma once
+
+#include <ostream>
+#include <span>
+#include <string>
+
+namespace lumigrab::cli {
+
+// args are the program's arguments without the program name. Returns the exit status.
+int RunProgram(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+
+}  // namespace lumigrab::cli

@@ -1,0 +1,11 @@
+// lumigrab-cli: headless capture and processing.
+#include "cli/Program.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return lumigrab::cli::RunProgram(args, std::cout, std::cerr);
+}
