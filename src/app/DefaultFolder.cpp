@@ -1,29 +1,19 @@
 #include "app/DefaultFolder.h"
 
 #include "app/StandardPaths.h"
+#include "app/StorageLayout.h"
 
 #include <filesystem>
 
 namespace lumigrab {
-namespace {
-
-namespace fs = std::filesystem;
-
-// True when the folder exists afterwards, whether it was there before or has just been made.
-bool EnsureFolder(const fs::path& folder) {
-    std::error_code error;
-    fs::create_directories(folder, error);
-    return fs::is_directory(folder, error);
-}
-
-}  // namespace
 
 std::string DefaultFolder() {
+    namespace fs = std::filesystem;
     for (const fs::path& base : {PicturesFolder(), DataHome(), ExecutableFolder()}) {
         if (base.empty())
             continue;
         const fs::path folder = base / "Folivo";
-        if (EnsureFolder(folder))
+        if (CreateFolder(folder))
             return folder.string();
     }
     return {};

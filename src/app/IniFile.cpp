@@ -1,14 +1,13 @@
 #include "app/IniFile.h"
 
-#include <fcntl.h>
+#include "output/AtomicFile.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
 #include <iterator>
-#include <random>
-#include <sstream>
 
 namespace lumigrab {
 namespace {
@@ -29,22 +28,6 @@ bool WriteAll(int fd, std::string_view data) {
     return true;
 }
 
-// Creates a new file beside target under a name nobody else uses. The mode 0666 lets the
-// umask decide the permissions of a file that did not exist before.
-int CreateTemporaryBeside(const fs::path& target, fs::path& temporary) {
-    std::random_device seed;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        std::ostringstream name;
-        name << '.' << target.filename().string() << '.' << ::getpid() << '.' << std::hex << seed()
-             << ".tmp";
-        temporary = target.parent_path() / name.str();
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
 // The file a write has to replace: the target of a symbolic link rather than the link.
 fs::path ResolveTarget(const fs::path& path) {
     std::error_code error;
@@ -57,21 +40,16 @@ fs::path ResolveTarget(const fs::path& path) {
 }
 
 bool ReplaceFile(const fs::path& target, std::string_view content) {
-    fs::path temporary;
-    const int fd = CreateTemporaryBeside(target, temporary);
-    if (fd < 0)
+    AtomicFile file(target);
+    if (!file.Open(nullptr) || !WriteAll(file.Fd(), content))
         return false;
+    // A settings file the user restricted keeps its permissions.
     struct stat previous {};
-    bool ok = WriteAll(fd, content);
-    if (ok && ::stat(target.c_str(), &previous) == 0) {
-        ok = ::fchmod(fd, previous.st_mode & 07777) == 0;
+    if (::stat(target.c_str(), &previous) == 0 &&
+        ::fchmod(file.Fd(), previous.st_mode & 07777) != 0) {
+        return false;
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(temporary.c_str());
-    return ok;
+    return file.Commit(nullptr);
 }
 
 }  // namespace
