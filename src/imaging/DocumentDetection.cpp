@@ -1,0 +1,114 @@
+#include "imaging/DocumentDetection.h"
+
+#include "imaging/DocumentCut.h"
+#include "imaging/EdgeStrength.h"
+#include "imaging/ExchangeImage.h"
+#include "imaging/OutlineGeometry.h"
+#include "imaging/OutlinePasses.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace lumigrab {
+namespace {
+
+// Pages inside the frame must cover at least this much of it, whatever the caller allows
+// for pages cut off by the frame edges.
+constexpr double kMinimumInnerAreaFraction = 0.0325;
+constexpr double kMinimumWorkingScale = 0.1;
+
+bool ValidParameters(const DetectionParameters& p) {
+    return ValidApertures(p.medianAperture, p.gradientAperture) && std::isfinite(p.workingScale) &&
+           std::isfinite(p.minAreaFraction) && std::isfinite(p.thresholdFactor);
+}
+
+// The outline as a rectangle in full-resolution coordinates; the Sobel aperture widened
+// every edge by about its size, so the rectangle shrinks by it.
+cv::RotatedRect ToFullResolution(const Outline& outline, double scale, int aperture) {
+    const cv::RotatedRect fitted = NormalizeAngle(cv::minAreaRect(outline));
+    const cv::RotatedRect r = RefineByBox(fitted, cv::boundingRect(outline));
+    return cv::RotatedRect(
+        cv::Point2f(static_cast<float>(r.center.x / scale), static_cast<float>(r.center.y / scale)),
+        cv::Size2f(static_cast<float>((r.size.width - aperture) / scale),
+                   static_cast<float>((r.size.height - aperture) / scale)),
+        r.angle);
+}
+
+}  // namespace
+
+bool FindOutlineCandidates(const cv::Mat& image, const DetectionParameters& parameters,
+                           std::vector<cv::RotatedRect>& candidates) {
+    candidates.clear();
+    if (!IsExchangeImage(image) || !ValidParameters(parameters))
+        return false;
+    const double scale = std::max(parameters.workingScale, kMinimumWorkingScale);
+    const cv::Mat reduced = ReduceForDetection(image, scale);
+    if (reduced.empty())
+        return false;
+
+    const cv::Mat strength =
+        EdgeStrength(reduced, parameters.medianAperture, parameters.gradientAperture);
+    const cv::Mat edges = ThresholdEdges(strength, parameters.thresholdFactor);
+    cv::Mat closed;
+    cv::dilate(edges, closed, cv::Mat(), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
+    cv::erode(closed, closed, cv::Mat(), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
+
+    cv::Mat cleared = closed.clone();
+    ClearBorderConnected(cleared);
+    const double area = static_cast<double>(reduced.rows) * reduced.cols;
+    std::vector<Outline> outlines = AcceptRectangularOutlines(
+        cleared, area * std::max(kMinimumInnerAreaFraction, parameters.minAreaFraction));
+    if (outlines.empty()) {
+        outlines = AcceptCutOffOutlines(closed, area * parameters.minAreaFraction);
+    }
+    MergeOverlappingOutlines(outlines);
+
+    for (const Outline& outline : outlines) {
+        const cv::RotatedRect r = ToFullResolution(outline, scale, parameters.gradientAperture);
+        // An outline no wider than the aperture has no page inside it.
+        if (r.size.width > 0 && r.size.height > 0)
+            candidates.push_back(r);
+    }
+    return !candidates.empty();
+}
+
+bool DetectDocuments(const cv::Mat& image, const DetectionParameters& parameters,
+                     std::vector<cv::RotatedRect>& documents) {
+    return FindOutlineCandidates(image, parameters, documents);
+}
+
+bool DetectDocument(const cv::Mat& image, const DetectionParameters& parameters,
+                    cv::RotatedRect& document) {
+    std::vector<cv::RotatedRect> candidates;
+    if (!FindOutlineCandidates(image, parameters, candidates))
+        return false;
+    std::vector<cv::Point> corners;
+    for (const cv::RotatedRect& candidate : candidates) {
+        const std::vector<cv::Point> closed = ClosedCornerList(candidate);
+        corners.insert(corners.end(), closed.begin(), closed.end());
+    }
+    document = NormalizeAngle(cv::minAreaRect(corners));
+    return true;
+}
+
+cv::Mat DetectAndCut(const cv::Mat& image, int margin, const DetectionParameters& parameters) {
+    cv::RotatedRect document;
+    if (!DetectDocument(image, parameters, document))
+        return {};
+    if (margin < 0) {
+        const float grow = -2.0f * static_cast<float>(margin);
+        document.size.width += grow;
+        document.size.height += grow;
+    }
+    const cv::Mat cut = CutRotatedRect(image, document);
+    if (cut.empty() || margin <= 0)
+        return cut;
+    const long long trim = 2LL * margin;
+    if (trim >= cut.cols || trim >= cut.rows)
+        return {};
+    return cut(cv::Rect(margin, margin, cut.cols - 2 * margin, cut.rows - 2 * margin)).clone();
+}
+
+}  // namespace lumigrab

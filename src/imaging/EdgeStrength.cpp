@@ -1,0 +1,127 @@
+#include "imaging/EdgeStrength.h"
+
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace lumigrab {
+namespace {
+
+// Row stripes per channel: enough pieces to keep both cores busy with three channels.
+constexpr int kStripesPerChannel = 4;
+
+struct Stripe {
+    int channel;
+    int top;
+    int bottom;  // exclusive
+};
+
+std::vector<Stripe> MakeStripes(int channels, int rows) {
+    std::vector<Stripe> stripes;
+    const int count = std::min(kStripesPerChannel, rows);
+    for (int c = 0; c < channels; ++c) {
+        for (int k = 0; k < count; ++k) {
+            stripes.push_back({c, rows * k / count, rows * (k + 1) / count});
+        }
+    }
+    return stripes;
+}
+
+// The median filter treats its input as an isolated image, so each stripe is filtered with
+// `reach` real rows above and below it and only its own rows are kept: every kept pixel sees
+// the same neighbourhood as in a whole-image pass.
+void MedianStripe(const cv::Mat& channel, int aperture, const Stripe& stripe, cv::Mat& out) {
+    const int reach = aperture / 2;
+    const int top = std::max(0, stripe.top - reach);
+    const int bottom = std::min(channel.rows, stripe.bottom + reach);
+    cv::Mat filtered;
+    cv::medianBlur(channel.rowRange(top, bottom), filtered, aperture);
+    filtered.rowRange(stripe.top - top, stripe.bottom - top)
+        .copyTo(out.rowRange(stripe.top, stripe.bottom));
+}
+
+// Sobel on a row range of the whole median image reads the real neighbouring rows (the
+// border rule applies only at the true image edges), so stripes match a whole-image pass.
+void MagnitudeStripe(const cv::Mat& median, int aperture, const Stripe& stripe, cv::Mat& out) {
+    cv::Mat gx, gy;
+    const cv::Mat rows = median.rowRange(stripe.top, stripe.bottom);
+    cv::Sobel(rows, gx, CV_32F, 1, 0, aperture);
+    cv::Sobel(rows, gy, CV_32F, 0, 1, aperture);
+    cv::Mat target = out.rowRange(stripe.top, stripe.bottom);
+    cv::add(cv::abs(gx), cv::abs(gy), target);
+}
+
+}  // namespace
+
+cv::Mat ReduceForDetection(const cv::Mat& image, double scale) {
+    // cv::resize rounds the target size this way when it is given factors.
+    const int cols = cv::saturate_cast<int>(image.cols * scale);
+    const int rows = cv::saturate_cast<int>(image.rows * scale);
+    cv::Mat reduced;
+    if (cols >= 1 && rows >= 1) {
+        cv::resize(image, reduced, cv::Size(), scale, scale, cv::INTER_LINEAR);
+    }
+    return reduced;
+}
+
+bool ValidApertures(int medianAperture, int gradientAperture) {
+    const bool median = medianAperture >= 1 && medianAperture % 2 == 1 && medianAperture < 256;
+    const bool gradient = gradientAperture == 1 || gradientAperture == 3 || gradientAperture == 5 ||
+                          gradientAperture == 7;
+    return median && gradient;
+}
+
+cv::Mat EdgeStrength(const cv::Mat& image, int medianAperture, int gradientAperture) {
+    std::vector<cv::Mat> channels;
+    cv::split(image, channels);
+    const std::vector<Stripe> stripes = MakeStripes(image.channels(), image.rows);
+
+    std::vector<cv::Mat> medians(channels.size());
+    std::vector<cv::Mat> magnitudes(channels.size());
+    for (size_t c = 0; c < channels.size(); ++c) {
+        medians[c].create(image.size(), CV_8U);
+        magnitudes[c].create(image.size(), CV_32F);
+    }
+    const auto each_stripe = [&](auto&& work) {
+        cv::parallel_for_(cv::Range(0, static_cast<int>(stripes.size())),
+                          [&](const cv::Range& range) {
+                              for (int i = range.start; i < range.end; ++i)
+                                  work(stripes[i]);
+                          });
+    };
+    each_stripe([&](const Stripe& s) {
+        MedianStripe(channels[s.channel], medianAperture, s, medians[s.channel]);
+    });
+    each_stripe([&](const Stripe& s) {
+        MagnitudeStripe(medians[s.channel], gradientAperture, s, magnitudes[s.channel]);
+    });
+
+    // Summed in channel order, whatever order the stripes ran in.
+    cv::Mat strength = magnitudes[0];
+    for (size_t c = 1; c < magnitudes.size(); ++c)
+        strength += magnitudes[c];
+    return strength;
+}
+
+void MedianGradients(const cv::Mat& gray, int medianAperture, int gradientAperture, cv::Mat& gx,
+                     cv::Mat& gy) {
+    cv::Mat median;
+    cv::medianBlur(gray, median, medianAperture);
+    cv::Sobel(median, gx, CV_32F, 1, 0, gradientAperture);
+    cv::Sobel(median, gy, CV_32F, 0, 1, gradientAperture);
+}
+
+cv::Mat ThresholdEdges(const cv::Mat& strength, double factor) {
+    cv::Scalar mean, deviation;
+    cv::meanStdDev(strength, mean, deviation);
+    const double threshold = mean[0] + factor * std::sqrt(deviation[0]);
+    cv::Mat binary, edges;
+    cv::threshold(strength, binary, threshold, 255, cv::THRESH_BINARY);
+    binary.convertTo(edges, CV_8U);
+    return edges;
+}
+
+}  // namespace lumigrab

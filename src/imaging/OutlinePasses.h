@@ -1,0 +1,30 @@
+// The stages of candidate-outline detection on the reduced edge map, kept apart so each can
+// be read (and tested) on its own. Reentrant.
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include <vector>
+
+namespace lumigrab {
+
+using Outline = std::vector<cv::Point>;
+
+// Zeroes the frame border and every bright (> 125) pixel 8-connected to it, in place: what
+// touches the frame edge is the desk or a cut-off object, not a page lying inside.
+void ClearBorderConnected(cv::Mat& map);
+
+// Outlines of the border-cleared map that are large (minimumArea, in pixels of the map) and
+// nearly rectangular (sides at most 1:8, convex hull filling at least 80 % of the fitted
+// rectangle).
+std::vector<Outline> AcceptRectangularOutlines(const cv::Mat& cleared, double minimumArea);
+
+// Outlines of the closed map for pages cut off by the frame edges: corner pieces are closed
+// through the image corner, thin strips spanning the frame are ignored, thin corner pieces
+// are cut away.
+std::vector<Outline> AcceptCutOffOutlines(const cv::Mat& closed, double minimumArea);
+
+// Joins outlines whose bounding boxes share at least half of either box, until none do.
+void MergeOverlappingOutlines(std::vector<Outline>& outlines);
+
+}  // namespace lumigrab

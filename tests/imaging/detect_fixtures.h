@@ -1,0 +1,64 @@
+// Synthetic desk scenes for the detection tests: white pages with printed lines lying on a
+// plate, drawn at known positions so the found outlines can be checked against them.
+#pragma once
+
+#include "imaging/OutlineGeometry.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <array>
+#include <vector>
+
+namespace lumigrab::fixtures {
+
+// A plate of one grey level with a little sensor noise (fixed seed: every run sees the same
+// picture).
+inline cv::Mat Plate(cv::Size size, int level = 45) {
+    cv::Mat noise(size, CV_8UC3);
+    cv::RNG rng(20240613);
+    rng.fill(noise, cv::RNG::NORMAL, cv::Scalar::all(0), cv::Scalar::all(4));
+    cv::Mat plate(size, CV_8UC3, cv::Scalar(level, level + 5, level + 10));
+    cv::Mat noisy;
+    cv::add(plate, noise, noisy, cv::noArray(), CV_8UC3);
+    return noisy;
+}
+
+inline std::vector<cv::Point> Polygon(const std::array<cv::Point2f, 4>& corners) {
+    std::vector<cv::Point> polygon;
+    for (const cv::Point2f& p : corners)
+        polygon.emplace_back(cvRound(p.x), cvRound(p.y));
+    return polygon;
+}
+
+// A page with a few lines of "print" well inside its edges.
+inline void DrawPage(cv::Mat& scene, const std::array<cv::Point2f, 4>& corners, int paper = 235) {
+    cv::fillConvexPoly(scene, Polygon(corners), cv::Scalar(paper, paper, paper), cv::LINE_AA);
+    const cv::Point2f top = corners[1] - corners[0];
+    const cv::Point2f down = corners[3] - corners[0];
+    for (float f = 0.2f; f < 0.85f; f += 0.12f) {
+        const cv::Point2f from = corners[0] + down * f + top * 0.15f;
+        const cv::Point2f to = corners[0] + down * f + top * 0.7f;
+        cv::line(scene, from, to, cv::Scalar(40, 40, 40), 4, cv::LINE_AA);
+    }
+}
+
+inline void DrawPage(cv::Mat& scene, const cv::RotatedRect& page, int paper = 235) {
+    DrawPage(scene, RotatedRectCornerPoints(page), paper);
+}
+
+// Intersection over union of two convex quadrilaterals.
+inline double IoU(const std::array<cv::Point2f, 4>& a, const std::array<cv::Point2f, 4>& b) {
+    const std::vector<cv::Point2f> pa(a.begin(), a.end());
+    const std::vector<cv::Point2f> pb(b.begin(), b.end());
+    std::vector<cv::Point2f> shared;
+    const double both = cv::intersectConvexConvex(pa, pb, shared, true);
+    const double either = cv::contourArea(pa) + cv::contourArea(pb) - both;
+    return either > 0 ? both / either : 0;
+}
+
+inline double IoU(const cv::RotatedRect& a, const cv::RotatedRect& b) {
+    return IoU(RotatedRectCornerPoints(a), RotatedRectCornerPoints(b));
+}
+
+}  // namespace lumigrab::fixtures
