@@ -6,11 +6,13 @@ namespace lumigrab::cli {
 
 // Each command is defined in its own <Name>Command.cpp.
 extern const Command kSettingsCommand;
+extern const Command kDetectCommand;
 
 namespace {
 
 const std::array kCommands = {
     &kSettingsCommand,
+    &kDetectCommand,
 };
 
 }  // namespace
