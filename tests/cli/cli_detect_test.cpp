@@ -77,7 +77,10 @@ void WriteJpegTurnedClockwise(const fs::path& path, const cv::Mat& stored) {
 class CliDetect : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / "cli_detect_test";
+        // ctest runs the tests of this program side by side: one folder each.
+        dir_ = fs::temp_directory_path() /
+               ("cli_detect_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
