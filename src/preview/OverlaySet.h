@@ -18,8 +18,27 @@
 
 namespace lumigrab {
 
+// Copies of the overlays that are burned into captured frames, taken under the preview's lock
+// and applied to a frame copy without it.
+class BurnInLayers {
+public:
+    // Burns the picture-in-picture image and then the watermark (at scale 1, without
+    // selection marks) into a full-size frame.
+    void Apply(cv::Mat& frame) const;
+
+private:
+    friend class OverlaySet;
+    std::optional<CSubImageBox> picture_;
+    std::optional<CWaterMarkObject> watermark_;
+};
+
 class OverlaySet {
 public:
+    OverlaySet() = default;
+    // The active object is a pointer into this set.
+    OverlaySet(const OverlaySet&) = delete;
+    OverlaySet& operator=(const OverlaySet&) = delete;
+
     // --- Crop box ---
     // A new crop box the user draws with the mouse (not yet defined).
     void CreateCropBox();
@@ -73,12 +92,12 @@ public:
     OverlayCursor Cursor() const;
     bool HasActiveObject() const { return active_ != nullptr; }
 
-    // Burns the picture-in-picture image and then the watermark (at scale 1, without
-    // selection marks) into a full-size frame.
-    void BurnIn(cv::Mat& frame) const;
+    BurnInLayers BurnInSnapshot() const;
 
 private:
     void DropActive(const CDrawObject* object);
+    // The object that follows the mouse: the active one, or a crop box waiting to be drawn.
+    CDrawObject* MouseTarget();
 
     std::optional<CTrackRectangle> cropBox_;
     std::optional<CSubImageBox> pictureBox_;

@@ -29,6 +29,7 @@
 #include <array>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -155,9 +156,9 @@ private:
 
     void DecodeLoop();
     void RenderLoop();
-    // Moves input slot i into decoded slot i when that one is free; true when it did work.
-    bool DecodePair(int index);
-    bool DecodeJpegInto(const FrameSlot& input, FrameSlot& output);
+    // Moves input slot i into decoded slot i when that one is free.
+    void DecodePair(int index);
+    void DecodeJpegInto(const FrameSlot& input, FrameSlot& output);
     void RenderMainFrame();
     void RenderPictureInPicture();
     cv::Mat BurnedInFrame() const;

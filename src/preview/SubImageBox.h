@@ -16,8 +16,8 @@ public:
 
     int HandleAt(cv::Point point, double scale) const override;
 
-    // The latest portrait frame (CV_8UC3, copied). The first frame also places a box that has
-    // no rectangle yet at (0, 0)-(width, height).
+    // The latest portrait frame (CV_8UC3), kept by reference: the caller never writes it again. The
+    // first frame also places a box that has no rectangle yet at (0, 0)-(width, height).
     void SetImage(const cv::Mat& bgr);
     const cv::Mat& Image() const { return image_; }
 

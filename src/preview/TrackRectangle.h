@@ -27,9 +27,6 @@ public:
     void Drag(cv::Point point, double scale) override;
     void Release(cv::Point point, double scale) override;
     bool IsOver(cv::Point point, double scale) override;
-    void TurnBy90(cv::Size frame) override;
-    void TurnBy270(cv::Size frame) override;
-    void TurnBy180(cv::Size frame) override;
 
     // Places the rectangle (frame coordinates) and marks it defined.
     void SetRect(const cv::Rect& rect, bool keepAspect);

@@ -23,9 +23,7 @@ public:
     // The description with the target rectangle moved to where the box is now.
     WatermarkDescription Description() const;
 
-    bool Press(cv::Point point, double scale) override;
     void Drag(cv::Point point, double scale) override;
-    bool IsOver(cv::Point point, double scale) override;
     int HandleAt(cv::Point point, double scale) const override;
 
     // Four corners in frame coordinates, clockwise from the top-left one before turning.
@@ -44,6 +42,8 @@ protected:
 private:
     void PlaceCorners(cv::Point2f centre);
     cv::Point2f Centre() const;
+    // The corners in display coordinates.
+    std::array<cv::Point2f, 4> DisplayCorners(double scale) const;
 
     WatermarkDescription description_;
     cv::Mat text_;
