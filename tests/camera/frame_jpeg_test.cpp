@@ -1,0 +1,141 @@
+#include "camera/frame/JpegDecoder.h"
+
+#include <gtest/gtest.h>
+#include <turbojpeg.h>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <vector>
+
+namespace lumigrab {
+namespace {
+
+std::vector<uint8_t> Encode(const cv::Mat& image, int quality = 90) {
+    std::vector<uint8_t> jpeg;
+    cv::imencode(".jpg", image, jpeg, {cv::IMWRITE_JPEG_QUALITY, quality});
+    return jpeg;
+}
+
+// A small picture with structure in every channel.
+cv::Mat TestPicture() {
+    cv::Mat picture(48, 64, CV_8UC3);
+    for (int y = 0; y < picture.rows; ++y)
+        for (int x = 0; x < picture.cols; ++x)
+            picture.at<cv::Vec3b>(y, x) = cv::Vec3b(x * 4, y * 5, (x + y) * 2);
+    return picture;
+}
+
+// A four-component (Adobe CMYK/YCCK) JPEG as print workflows write them.
+std::vector<uint8_t> EncodeCmyk(int width, int height) {
+    std::vector<uint8_t> cmyk(static_cast<size_t>(width) * height * 4, 90);
+    tjhandle handle = tjInitCompress();
+    unsigned char* data = nullptr;
+    unsigned long size = 0;
+    std::vector<uint8_t> out;
+    if (tjCompress2(handle, cmyk.data(), width, width * 4, height, TJPF_CMYK, &data, &size,
+                    TJSAMP_444, 90, 0) == 0) {
+        out.assign(data, data + size);
+    }
+    tjFree(data);
+    tjDestroy(handle);
+    return out;
+}
+
+TEST(JpegDecoderTest, ColourFrameDecodesToBgrLikeTheCodec) {
+    const std::vector<uint8_t> jpeg = Encode(TestPicture());
+    const cv::Mat decoded = DecodeJpegFrame(jpeg.data(), jpeg.size());
+    ASSERT_EQ(decoded.type(), CV_8UC3);
+    ASSERT_EQ(decoded.size(), cv::Size(64, 48));
+    const cv::Mat reference = cv::imdecode(jpeg, cv::IMREAD_COLOR);
+    EXPECT_EQ(cv::norm(decoded, reference, cv::NORM_INF), 0);
+}
+
+TEST(JpegDecoderTest, ChannelOrderIsBlueGreenRed) {
+    const cv::Mat red(16, 16, CV_8UC3, cv::Scalar(0, 0, 255));
+    const std::vector<uint8_t> jpeg = Encode(red, 100);
+    const cv::Mat decoded = DecodeJpegFrame(jpeg.data(), jpeg.size());
+    ASSERT_FALSE(decoded.empty());
+    const cv::Vec3b pixel = decoded.at<cv::Vec3b>(8, 8);
+    EXPECT_LT(pixel[0], 10);
+    EXPECT_LT(pixel[1], 10);
+    EXPECT_GT(pixel[2], 245);
+}
+
+TEST(JpegDecoderTest, GreyFrameDecodesToOneChannel) {
+    cv::Mat grey;
+    cv::cvtColor(TestPicture(), grey, cv::COLOR_BGR2GRAY);
+    const std::vector<uint8_t> jpeg = Encode(grey);
+    const cv::Mat decoded = DecodeJpegFrame(jpeg.data(), jpeg.size());
+    ASSERT_EQ(decoded.type(), CV_8UC1);
+    EXPECT_EQ(cv::norm(decoded, cv::imdecode(jpeg, cv::IMREAD_GRAYSCALE), cv::NORM_INF), 0);
+}
+
+TEST(JpegDecoderTest, CmykFrameGivesEmptyImage) {
+    const std::vector<uint8_t> jpeg = EncodeCmyk(32, 16);
+    ASSERT_FALSE(jpeg.empty());
+    EXPECT_TRUE(DecodeJpegFrame(jpeg.data(), jpeg.size()).empty());
+}
+
+TEST(JpegDecoderTest, DamagedInputGivesEmptyImage) {
+    const std::vector<uint8_t> jpeg = Encode(TestPicture());
+    const std::vector<uint8_t> garbage(500, 0x5A);
+    // A frame header claiming a width of 0.
+    std::vector<uint8_t> badHeader = jpeg;
+    for (size_t i = 0; i + 8 < badHeader.size(); ++i) {
+        if (badHeader[i] == 0xFF && badHeader[i + 1] == 0xC0) {
+            badHeader[i + 7] = badHeader[i + 8] = 0;
+            break;
+        }
+    }
+    struct Case {
+        const char* name;
+        const uint8_t* data;
+        size_t length;
+    } cases[] = {
+        {"null", nullptr, 100},
+        {"empty", jpeg.data(), 0},
+        {"header only", jpeg.data(), 20},
+        {"cut in half", jpeg.data(), jpeg.size() / 2},
+        {"cut before end marker", jpeg.data(), jpeg.size() - 40},
+        {"not a JPEG", garbage.data(), garbage.size()},
+        {"zero width", badHeader.data(), badHeader.size()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(DecodeJpegFrame(c.data, c.length).empty()) << c.name;
+    }
+}
+
+TEST(JpegDecoderTest, CorruptScanDataNeverEndsTheProcess) {
+    std::vector<uint8_t> jpeg = Encode(TestPicture());
+    for (size_t i = jpeg.size() / 3; i < jpeg.size() - 2; i += 7)
+        jpeg[i] ^= 0xA5;
+    const cv::Mat decoded = DecodeJpegFrame(jpeg.data(), jpeg.size());
+    EXPECT_TRUE(decoded.empty() || decoded.size() == cv::Size(64, 48));
+}
+
+TEST(JpegDecoderTest, DecoderIsReusableAcrossSizesAndAfterFailures) {
+    JpegDecoder decoder;
+    const std::vector<uint8_t> small = Encode(TestPicture());
+    cv::Mat large;
+    cv::resize(TestPicture(), large, cv::Size(160, 96));
+    const std::vector<uint8_t> big = Encode(large);
+
+    ASSERT_TRUE(decoder.Start(big.data(), big.size()));
+    decoder.Abort();
+    // A frame cut short: the header reads, the scan does not finish.
+    if (decoder.Start(small.data(), small.size() / 2)) {
+        cv::Mat rows(decoder.Height(), decoder.Width(), CV_8UC3);
+        EXPECT_FALSE(decoder.Finish(rows.data, rows.step));
+    }
+    for (const std::vector<uint8_t>* jpeg : {&small, &big, &small}) {
+        ASSERT_TRUE(decoder.Start(jpeg->data(), jpeg->size()));
+        ASSERT_EQ(decoder.Channels(), 3);
+        cv::Mat rows(decoder.Height(), decoder.Width(), CV_8UC3);
+        ASSERT_TRUE(decoder.Finish(rows.data, rows.step));
+        EXPECT_EQ(cv::norm(rows, cv::imdecode(*jpeg, cv::IMREAD_COLOR), cv::NORM_INF), 0);
+    }
+}
+
+}  // namespace
+}  // namespace lumigrab
