@@ -1,7 +1,7 @@
 # Every dependency comes from a Debian package listed in scripts/install-deps.sh.
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
-find_package(OpenCV REQUIRED COMPONENTS core imgproc imgcodecs)
+find_package(OpenCV REQUIRED COMPONENTS core imgproc imgcodecs objdetect)
 # Debian 12 has no CMake package for Iconv in glibc; glibc provides iconv itself.
 find_package(JPEG REQUIRED)
 find_package(TIFF REQUIRED)

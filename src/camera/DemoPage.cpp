@@ -1,0 +1,169 @@
+#include "camera/DemoPage.h"
+
+#include "camera/Code128.h"
+#include "camera/SceneRandom.h"
+#include "imaging/TextRenderer.h"
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/objdetect.hpp>
+
+#include <algorithm>
+#include <array>
+#include <sstream>
+#include <string_view>
+
+namespace lumigrab {
+namespace {
+
+constexpr std::array<std::string_view, 10> kEnglishSentences = {
+    "Please place the document in the middle of the base plate before you capture it.",
+    "The station finds the edges of the page, straightens it and crops the desk away.",
+    "Minutes of the Monday meeting: the budget review moves to Thursday at ten o'clock.",
+    "Invoice numbers and amounts must be checked against the delivery note.",
+    "Uneven light from a desk lamp leaves a shadow that the shadow removal can soften.",
+    "Barcodes and QR codes on the page can name the file or the folder of a capture.",
+    "Captures can be collected into one PDF document or into a multi-page TIF file.",
+    "The quick brown fox jumps over the lazy dog 0123456789 times.",
+    "Text recognition turns printed Chinese and English lines into an editable document.",
+    "This page was laid down by the virtual document camera for testing.",
+};
+
+constexpr std::array<std::string_view, 10> kChineseLines = {
+    "请将文件平放在底板中央后拍摄。", "系统会自动识别纸张边缘并裁切。",
+    "支持条形码与二维码识别功能。",   "拍摄结果可以保存为PDF文件。",
+    "光线不均匀时可以开启去阴影。",   "本页面由虚拟文档摄像头生成。",
+    "会议纪要：下周一上午九点开会。", "发票号码与金额请仔细核对。",
+    "中英文混合文字识别测试页面。",   "连续拍摄时请每次更换一页文件。",
+};
+
+const cv::Vec3b kInk(40, 36, 34);
+const cv::Vec3b kPaper(236, 243, 246);
+
+// Hershey fonts are about 22 pixels high at scale 1.
+double HersheyScale(double pixelHeight) {
+    return pixelHeight / 22.0;
+}
+
+// Writes words from text onto lines no wider than width; returns the y below the last line.
+int DrawWrappedLatin(cv::Mat& page, std::string_view text, cv::Point origin, int width,
+                     double pixelHeight, int lineStep) {
+    const double scale = HersheyScale(pixelHeight);
+    const int thickness = std::max(1, static_cast<int>(pixelHeight / 12));
+    std::istringstream words{std::string(text)};
+    std::string line, word;
+    int y = origin.y;
+    auto flush = [&] {
+        if (line.empty())
+            return;
+        cv::putText(page, line, {origin.x, y}, cv::FONT_HERSHEY_SIMPLEX, scale, cv::Scalar(kInk),
+                    thickness, cv::LINE_AA);
+        y += lineStep;
+        line.clear();
+    };
+    while (words >> word) {
+        const std::string candidate = line.empty() ? word : line + " " + word;
+        int baseline = 0;
+        const cv::Size size =
+            cv::getTextSize(candidate, cv::FONT_HERSHEY_SIMPLEX, scale, thickness, &baseline);
+        if (size.width > width && !line.empty())
+            flush();
+        line = line.empty() ? word : line + " " + word;
+    }
+    flush();
+    return y;
+}
+
+// Draws one line of Chinese text with its baseline at origin, clipped to the page.
+void DrawCjkLine(cv::Mat& page, std::string_view text, cv::Point origin, int cellHeight) {
+    const TextBitmap bitmap = RenderText(text, cellHeight, kInk, kPaper, "Noto Sans CJK SC");
+    if (bitmap.bgr.empty())
+        return;
+    const cv::Rect target(origin.x, origin.y - bitmap.baseline, bitmap.bgr.cols, bitmap.bgr.rows);
+    const cv::Rect visible = target & cv::Rect(0, 0, page.cols, page.rows);
+    if (visible.empty())
+        return;
+    bitmap.bgr(visible - target.tl()).copyTo(page(visible));
+}
+
+void DrawQrCode(cv::Mat& page, const std::string& text, const cv::Rect& area) {
+    cv::Mat modules;
+    cv::QRCodeEncoder::create()->encode(text, modules);
+    if (modules.empty())
+        return;
+    // Whole pixels per module keep the modules square and crisp.
+    const int side = std::min(area.width, area.height) / modules.cols * modules.cols;
+    if (side < modules.cols)
+        return;
+    cv::Mat scaled;
+    cv::resize(modules, scaled, {side, side}, 0, 0, cv::INTER_NEAREST);
+    cv::Mat bgr;
+    cv::cvtColor(scaled, bgr, cv::COLOR_GRAY2BGR);
+    bgr.copyTo(page(cv::Rect(area.x, area.y, side, side)));
+}
+
+}  // namespace
+
+std::string DemoPageBarcodeText(std::uint64_t seed, int page) {
+    return "LG" + std::to_string(seed % 100000) + "-P" + std::to_string(page + 1);
+}
+
+std::string DemoPageQrText(std::uint64_t seed, int page) {
+    return "Lumigrab demo page " + std::to_string(page + 1) + ", seed " + std::to_string(seed);
+}
+
+cv::Mat DrawDemoPage(std::uint64_t seed, int page, cv::Size pageSize) {
+    if (pageSize.width <= 0 || pageSize.height <= 0)
+        return {};
+    cv::Mat sheet(pageSize, CV_8UC3, cv::Scalar(kPaper));
+    SceneRandom random(seed, static_cast<std::uint64_t>(page), 0x7061676555ull);
+
+    const int w = pageSize.width;
+    const int margin = w * 8 / 100;
+    const int textWidth = w - 2 * margin;
+    int y = margin + w * 4 / 100;
+
+    const std::string title = "Lumigrab demo page " + std::to_string(page + 1);
+    cv::putText(sheet, title, {margin, y}, cv::FONT_HERSHEY_DUPLEX, HersheyScale(w * 0.04),
+                cv::Scalar(kInk), std::max(1, w / 300), cv::LINE_AA);
+    y += w * 6 / 100;
+    DrawCjkLine(sheet, "文档摄像头演示页 第" + std::to_string(page + 1) + "页", {margin, y},
+                w * 45 / 1000);
+    y += w * 3 / 100;
+    cv::line(sheet, {margin, y}, {w - margin, y}, cv::Scalar(kInk), std::max(1, w / 500),
+             cv::LINE_AA);
+    y += w * 5 / 100;
+
+    const double bodyHeight = w * 0.02;
+    const int bodyStep = static_cast<int>(bodyHeight * 1.9);
+    for (int paragraph = 0; paragraph < 3; ++paragraph) {
+        std::string text;
+        for (int sentence = 0; sentence < 2; ++sentence) {
+            text += kEnglishSentences[random.Index(kEnglishSentences.size())];
+            text += ' ';
+        }
+        y = DrawWrappedLatin(sheet, text, {margin, y}, textWidth, bodyHeight, bodyStep);
+        y += bodyStep / 2;
+    }
+    const int cjkCell = w * 32 / 1000;
+    y += cjkCell / 2;
+    for (int line = 0; line < 4; ++line) {
+        DrawCjkLine(sheet, kChineseLines[random.Index(kChineseLines.size())], {margin, y}, cjkCell);
+        y += cjkCell * 3 / 2;
+    }
+
+    // Codes along the bottom edge: barcode with its text on the left, QR code on the right.
+    const int qrSide = w * 24 / 100;
+    const int bottom = pageSize.height - margin;
+    const cv::Rect qrArea(w - margin - qrSide, bottom - qrSide, qrSide, qrSide);
+    DrawQrCode(sheet, DemoPageQrText(seed, page), qrArea);
+    const std::string code = DemoPageBarcodeText(seed, page);
+    const cv::Rect barArea(margin, bottom - qrSide, w * 52 / 100, qrSide * 55 / 100);
+    if (DrawCode128B(sheet, barArea, code)) {
+        cv::putText(sheet, code, {barArea.x + barArea.width / 4, bottom - qrSide / 4},
+                    cv::FONT_HERSHEY_SIMPLEX, HersheyScale(w * 0.025), cv::Scalar(kInk),
+                    std::max(1, w / 400), cv::LINE_AA);
+    }
+    return sheet;
+}
+
+}  // namespace lumigrab

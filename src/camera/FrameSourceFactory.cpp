@@ -1,0 +1,21 @@
+#include "camera/FrameSourceFactory.h"
+
+#include "camera/ImageFileCamera.h"
+#include "camera/VirtualDocumentCamera.h"
+
+namespace lumigrab {
+
+std::unique_ptr<CVideoBaseClass> CreateFrameSource(int kind) {
+    switch (kind) {
+        case kSourceKindVirtual:
+            return std::make_unique<CVirtualDocumentCamera>();
+        case kSourceKindImageFile:
+            return std::make_unique<CImageFileCamera>();
+        // USB (and any unknown kind), HTTP and vendor cameras have no source class in this
+        // build: the facade reports them as failed set-ups.
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace lumigrab
