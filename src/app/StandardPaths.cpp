@@ -55,7 +55,7 @@ fs::path PicturesFolderFromUserDirs() {
         } else {
             return {};
         }
-        if (folder.lexically_normal() == HomeFolder().lexically_normal())
+        if ((folder / "").lexically_normal() == (HomeFolder() / "").lexically_normal())
             return {};
         return folder;
     }

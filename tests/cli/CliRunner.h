@@ -1,0 +1,20 @@
+// Runs the built lumigrab-cli as a child process and collects what it printed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace lumigrab::testing {
+
+struct CliResult {
+    int exitStatus = -1;  // -1 when the program could not be started or did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// args follow the program name. environment holds "NAME=VALUE" entries that replace or add to
+// the test's own environment, or "NAME" alone to remove a variable.
+CliResult RunCli(const std::vector<std::string>& args,
+                 const std::vector<std::string>& environment = {});
+
+}  // namespace lumigrab::testing
