@@ -7,11 +7,13 @@ namespace lumigrab::cli {
 // Each command is defined in its own <Name>Command.cpp.
 extern const Command kSettingsCommand;
 extern const Command kDetectCommand;
+extern const Command kProcessCommand;
 
 namespace {
 
 const std::array kCommands = {
     &kSettingsCommand,
+    &kProcessCommand,
     &kDetectCommand,
 };
 

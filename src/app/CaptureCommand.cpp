@@ -1,0 +1,134 @@
+#include "app/CaptureCommand.h"
+
+#include "app/StandardPaths.h"
+
+#include <algorithm>
+#include <cctype>
+#include <system_error>
+
+namespace lumigrab {
+namespace {
+
+constexpr const char* kShutterSound = "paizhao.wav";
+
+// The shutter sound beside the program, else in the installed data folder; nothing when the
+// product ships none.
+std::filesystem::path ShutterSoundFile() {
+    std::error_code error;
+    for (const std::filesystem::path& folder :
+         {ExecutableFolder(), std::filesystem::path(LUMIGRAB_DATA_DIR)}) {
+        if (folder.empty())
+            continue;
+        const std::filesystem::path file = folder / kShutterSound;
+        if (std::filesystem::is_regular_file(file, error))
+            return file;
+    }
+    return {};
+}
+
+std::string LowerExtension(const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    if (!extension.empty())
+        extension.erase(0, 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+// TGA and RAS files are shown through the JPEG copy the saver leaves beside them, which is
+// removed once the thumbnail has been made.
+void ShowThumbnails(const std::vector<std::filesystem::path>& saved, ICaptureFollowUp* followUp) {
+    for (const std::filesystem::path& file : saved) {
+        const std::string extension = LowerExtension(file);
+        if (extension == "tga" || extension == "ras") {
+            std::filesystem::path copy = file;
+            copy.replace_extension(".jpg");
+            if (followUp)
+                followUp->AddThumbnail(file, copy);
+            std::error_code ignored;
+            std::filesystem::remove(copy, ignored);
+        } else if (followUp) {
+            followUp->AddThumbnail(file, file);
+        }
+    }
+}
+
+}  // namespace
+
+bool CollectsCaptures(const SystemSettings& settings) {
+    return settings.MERGE || settings.PDFORTIF != 0;
+}
+
+NamingInputs NamingInputsOf(const SystemSettings& settings) {
+    NamingInputs inputs;
+    inputs.effectiveFolder = settings.effectiveFolder;
+    inputs.rule = settings.TypeofImageName;
+    inputs.prefix = settings.PREFIX;
+    inputs.index = settings.INDEX;
+    inputs.imageFormat = settings.IMG_FORMAT;
+    inputs.color = settings.COLOR;
+    inputs.language = settings.Current;
+    return inputs;
+}
+
+bool SetUpEffectiveFolder(SystemSettings& settings, const NameClock& clock) {
+    const std::filesystem::path effective =
+        EffectiveFolder(settings.FOLDPATH, settings.DATEFOLDER, clock);
+    settings.effectiveFolder = effective.string();
+    return PrepareStorageFolders(settings.FOLDPATH, effective);
+}
+
+CaptureReport RunCapture(SystemSettings& settings, const CaptureCommandInputs& inputs) {
+    CaptureReport report;
+    const CaptureDevices& devices = inputs.devices;
+    if (!devices.document && !devices.portrait && !devices.additional)
+        return report;
+    IUiPort& ui = *inputs.ui;
+
+    if (settings.Play) {
+        if (const std::filesystem::path sound = ShutterSoundFile(); !sound.empty()) {
+            ui.PlaySound(sound);
+        }
+    }
+
+    const NameClock clock = inputs.clock();
+    const bool collecting = CollectsCaptures(settings);
+    report.basePath = collecting ? TempBasePath(settings.effectiveFolder, clock)
+                                 : MakeFilePath(NamingInputsOf(settings), ui, std::nullopt, clock);
+    if (report.basePath.empty()) {
+        report.outcome = CaptureOutcome::Cancelled;
+        return report;
+    }
+    if (settings.TypeofImageName == kNamingFree && !collecting) {
+        settings.freeName = report.basePath.filename().string();
+    }
+
+    const std::vector<cv::Mat> images = GrabAndProcess(settings, devices, inputs.grab);
+    if (images.empty()) {
+        report.outcome = CaptureOutcome::NoImages;
+        return report;
+    }
+
+    CImageSaver saver(settings.Current);
+    saver.SetSettings(settings);
+    saver.SetBarcodeStage(inputs.barcodeStage);
+    saver.SaveImages(images, report.basePath, report.saved);
+    report.failures = saver.Failures();
+    report.outcome = CaptureOutcome::Saved;
+
+    if (collecting) {
+        if (inputs.followUp && !report.saved.empty()) {
+            inputs.followUp->CollectSaved(report.saved, saver.BarcodeNames());
+        }
+    } else {
+        ShowThumbnails(report.saved, inputs.followUp);
+    }
+
+    // The index moves once per capture that produced images, and is saved at once so that a
+    // crash or a second program instance never reuses a name.
+    ++settings.INDEX;
+    report.settingsSaved = settings.Save();
+    return report;
+}
+
+}  // namespace lumigrab

@@ -1,0 +1,78 @@
+// The capture command: the verb behind the capture button, the Space key, the camera's
+// snapshot button, continuous capture and `lumigrab-cli capture`. It asks the naming rule
+// for a base path, takes the pictures of this moment from the processing chain, saves them,
+// hands the saved files to the follow-up (thumbnails now, the merge and page collectors of
+// the desktop program), advances the index and saves the settings.
+//
+// Thread-bound: runs on the thread that owns the settings record (the UI thread, or the main
+// thread of lumigrab-cli).
+#pragma once
+
+#include "app/CaptureSources.h"
+#include "app/GrabAndProcess.h"
+#include "app/ImageSaver.h"
+#include "app/Naming.h"
+#include "app/StorageLayout.h"
+#include "app/SystemSettings.h"
+#include "app/UiPort.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace lumigrab {
+
+// What the desktop program does with the saved files besides keeping them.
+class ICaptureFollowUp {
+public:
+    virtual ~ICaptureFollowUp() = default;
+    // A new thumbnail for `file`, shown with the picture in `displayImage`.
+    virtual void AddThumbnail(const std::filesystem::path& file,
+                              const std::filesystem::path& displayImage) = 0;
+    // The merge or page collection (MERGE or PDFORTIF on) receives the saved files; the
+    // barcode names are candidates for its output name.
+    virtual void CollectSaved(const std::vector<std::filesystem::path>& saved,
+                              const std::vector<std::string>& barcodeNames) = 0;
+};
+
+struct CaptureCommandInputs {
+    CaptureDevices devices;
+    IUiPort* ui = nullptr;
+    ICaptureFollowUp* followUp = nullptr;   // none: the files are just kept
+    IBarcodeStage* barcodeStage = nullptr;  // none: no barcode stage
+    GrabOptions grab;
+    // The clock reading names are built from; tests fix it.
+    std::function<NameClock()> clock = &NameClock::Now;
+};
+
+enum class CaptureOutcome {
+    NoDevice,   // no camera facade: nothing happened
+    Cancelled,  // free naming cancelled or the name was refused
+    NoImages,   // the cameras delivered nothing; the index stays
+    Saved       // images were processed and handed to the saver (see failures)
+};
+
+struct CaptureReport {
+    CaptureOutcome outcome = CaptureOutcome::NoDevice;
+    std::filesystem::path basePath;
+    std::vector<std::filesystem::path> saved;
+    std::vector<SaveFailure> failures;
+    bool settingsSaved = false;
+};
+
+// True when captures go to a merge or a multi-page file first (their single images are then
+// saved under temporary names).
+bool CollectsCaptures(const SystemSettings& settings);
+
+// The naming rule's view of the settings record.
+NamingInputs NamingInputsOf(const SystemSettings& settings);
+
+// Computes the effective folder from FOLDPATH, DATEFOLDER and the date of `clock`, stores it
+// in the record and makes sure both folders exist; false when a folder cannot be created.
+bool SetUpEffectiveFolder(SystemSettings& settings, const NameClock& clock);
+
+// Runs the capture on the live record.
+CaptureReport RunCapture(SystemSettings& settings, const CaptureCommandInputs& inputs);
+
+}  // namespace lumigrab

@@ -1,0 +1,90 @@
+// CImageSaver: the per-capture object that holds the capture's copy of the settings and its
+// watermark state, runs the document and companion pipelines with them, and writes the
+// resulting images under one base path in the configured format. Before writing, an optional
+// barcode stage may rename the base path, redirect it into a sub-folder, or end the save
+// (separator pages); it plugs in through IBarcodeStage.
+//
+// Thread-bound: one saver per capture, used by the thread that runs the capture.
+#pragma once
+
+#include "app/SystemSettings.h"
+#include "imaging/ProcessingChain.h"
+#include "imaging/Watermark.h"
+
+#include <opencv2/core.hpp>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace lumigrab {
+
+// The barcode stage of the save operation: it sees the settings copy and the images before
+// they are written, may change the working base path, and collects the barcode names the
+// capture command reads afterwards.
+class IBarcodeStage {
+public:
+    virtual ~IBarcodeStage() = default;
+    // False ends the save without writing any image.
+    virtual bool Run(const SystemSettings& settings, const std::vector<cv::Mat>& images,
+                     std::filesystem::path& workingPath,
+                     std::vector<std::string>& barcodeNames) = 0;
+};
+
+// One file that could not be written: its base path and a message naming the file and the
+// reason.
+struct SaveFailure {
+    std::filesystem::path path;
+    std::string message;
+};
+
+class CImageSaver {
+public:
+    // Texts of a later barcode stage follow this language index. Until SetSettings the saver
+    // works with the record's construction values (96 x 96 dpi, quality 80, colour, no crop).
+    explicit CImageSaver(int language) : language_(language) {}
+
+    void SetSettings(const SystemSettings& settings) { settings_ = settings; }
+    const SystemSettings& Settings() const { return settings_; }
+    SystemSettings& Settings() { return settings_; }
+    int Language() const { return language_; }
+
+    void SetBarcodeStage(IBarcodeStage* stage) { barcodeStage_ = stage; }
+
+    // The document pipeline on the settings copy (crop, watermark, colour, shadow).
+    int ProcessDocument(const cv::Mat& source, std::vector<cv::Mat>& out, const cv::Mat& companion);
+    // The companion pipeline for portrait and additional-device pictures.
+    cv::Mat ProcessCompanion(const cv::Mat& image);
+
+    // Writes every image: with one image under the base path itself, with several under base
+    // + "_00", "_01", ...; the extension and writer follow IMG_FORMAT and COLOR. Paths of
+    // files that were really written are appended to `saved`; every failure is kept in
+    // Failures() with its reason, and the other images are still written. Returns 0.
+    int SaveImages(const std::vector<cv::Mat>& images, const std::filesystem::path& base,
+                   std::vector<std::filesystem::path>& saved);
+
+    const std::vector<std::string>& BarcodeNames() const { return barcodeNames_; }
+    const std::vector<SaveFailure>& Failures() const { return failures_; }
+
+private:
+    WatermarkStage MakeWatermarkStage();
+    void SaveOne(const cv::Mat& image, const std::filesystem::path& path,
+                 std::vector<std::filesystem::path>& saved);
+
+    int language_;
+    SystemSettings settings_;
+    Watermark watermark_;
+    IBarcodeStage* barcodeStage_ = nullptr;
+    std::vector<std::string> barcodeNames_;
+    std::vector<SaveFailure> failures_;
+};
+
+// The document pipeline's stage settings taken from a settings record.
+DocumentPipeline DocumentPipelineOf(const SystemSettings& settings);
+
+// The path of image `index` of `count` saved under `base`: the base itself for a single image,
+// else base + "_" + the index with at least two digits.
+std::filesystem::path NumberedImagePath(const std::filesystem::path& base, size_t index,
+                                        size_t count);
+
+}  // namespace lumigrab

@@ -1,0 +1,147 @@
+// The capture command on the plain-files route: base path, pictures, save, follow-up, index.
+#include "FakeCaptureSource.h"
+#include "app/CaptureCommand.h"
+#include "app/RecordingUiPort.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace lumigrab {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecordingFollowUp : public ICaptureFollowUp {
+public:
+    void AddThumbnail(const fs::path& file, const fs::path& display) override {
+        thumbnails.push_back({file, display});
+        displayExisted.push_back(fs::exists(display));
+    }
+    void CollectSaved(const std::vector<fs::path>& saved,
+                      const std::vector<std::string>&) override {
+        collected.insert(collected.end(), saved.begin(), saved.end());
+    }
+    std::vector<std::pair<fs::path, fs::path>> thumbnails;
+    std::vector<bool> displayExisted;
+    std::vector<fs::path> collected;
+};
+
+class CaptureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() /
+                ("capture-" +
+                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+        ASSERT_TRUE(settings_.OpenFile(root_ / "Sys.ini"));
+        settings_.Load();
+        settings_.FOLDPATH = (root_ / "Folivo").string();
+        settings_.DATEFOLDER = true;
+        settings_.TypeofImageName = kNamingFixedPrefix;
+        settings_.PREFIX = "IMG";
+        settings_.INDEX = 7;
+        settings_.Play = false;
+        ASSERT_TRUE(settings_.Save());
+        ASSERT_TRUE(SetUpEffectiveFolder(settings_, kClock));
+        camera_.frame = cv::Mat(300, 400, CV_8UC3, cv::Scalar(90, 140, 200));
+        inputs_.devices.document = &camera_;
+        inputs_.ui = &ui_;
+        inputs_.followUp = &followUp_;
+        inputs_.clock = [] { return kClock; };
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    int StoredIndex() const {
+        SystemSettings reread;
+        reread.OpenFile(root_ / "Sys.ini");
+        reread.Load();
+        return reread.INDEX;
+    }
+
+    static constexpr NameClock kClock{2024, 3, 5, 14, 22, 33};
+    fs::path root_;
+    SystemSettings settings_;
+    FakeCaptureSource camera_;
+    RecordingUiPort ui_;
+    RecordingFollowUp followUp_;
+    CaptureCommandInputs inputs_;
+};
+
+TEST_F(CaptureTest, FixedPrefixCaptureWritesAndAdvancesTheStoredIndex) {
+    const CaptureReport report = RunCapture(settings_, inputs_);
+    const fs::path expected = root_ / "Folivo" / "20240305" / "IMG00007.jpg";
+    EXPECT_EQ(report.outcome, CaptureOutcome::Saved);
+    EXPECT_EQ(report.saved, std::vector<fs::path>{expected});
+    EXPECT_TRUE(fs::exists(expected));
+    EXPECT_EQ(settings_.INDEX, 8);
+    EXPECT_TRUE(report.settingsSaved);
+    EXPECT_EQ(StoredIndex(), 8);
+    ASSERT_EQ(followUp_.thumbnails.size(), 1u);
+    EXPECT_EQ(followUp_.thumbnails[0].second, expected);
+}
+
+TEST_F(CaptureTest, CancelledFreeNameWritesNothingAndKeepsTheIndex) {
+    settings_.TypeofImageName = kNamingFree;
+    ui_.ScriptFreeName(std::nullopt);
+    EXPECT_EQ(RunCapture(settings_, inputs_).outcome, CaptureOutcome::Cancelled);
+    EXPECT_EQ(settings_.INDEX, 7);
+    EXPECT_TRUE(fs::is_empty(root_ / "Folivo" / "20240305"));
+}
+
+TEST_F(CaptureTest, FreeNameIsRemembered) {
+    settings_.TypeofImageName = kNamingFree;
+    ui_.ScriptFreeName("receipt");
+    const CaptureReport report = RunCapture(settings_, inputs_);
+    EXPECT_EQ(report.saved.at(0).filename(), "receipt.jpg");
+    EXPECT_EQ(settings_.freeName, "receipt");
+}
+
+TEST_F(CaptureTest, NoPictureLeavesTheIndex) {
+    camera_.frame.release();
+    EXPECT_EQ(RunCapture(settings_, inputs_).outcome, CaptureOutcome::NoImages);
+    EXPECT_EQ(settings_.INDEX, 7);
+    EXPECT_EQ(StoredIndex(), 7);
+}
+
+TEST_F(CaptureTest, NoCameraDoesNothing) {
+    inputs_.devices = {};
+    EXPECT_EQ(RunCapture(settings_, inputs_).outcome, CaptureOutcome::NoDevice);
+    EXPECT_TRUE(ui_.freeNameRequests.empty());
+}
+
+TEST_F(CaptureTest, TgaThumbnailUsesTheJpegCopyWhichIsThenRemoved) {
+    settings_.IMG_FORMAT = 6;
+    const CaptureReport report = RunCapture(settings_, inputs_);
+    const fs::path tga = root_ / "Folivo" / "20240305" / "IMG00007.tga";
+    EXPECT_EQ(report.saved, std::vector<fs::path>{tga});
+    ASSERT_EQ(followUp_.thumbnails.size(), 1u);
+    EXPECT_EQ(followUp_.thumbnails[0].second, root_ / "Folivo" / "20240305" / "IMG00007.jpg");
+    EXPECT_TRUE(followUp_.displayExisted[0]);
+    EXPECT_FALSE(fs::exists(followUp_.thumbnails[0].second));
+}
+
+TEST_F(CaptureTest, CollectingSavesUnderTemporaryNames) {
+    settings_.MERGE = true;
+    const CaptureReport report = RunCapture(settings_, inputs_);
+    EXPECT_EQ(report.saved,
+              std::vector<fs::path>{root_ / "Folivo" / "20240305" / "Tmp20240305142233.jpg"});
+    EXPECT_EQ(followUp_.collected, report.saved);
+    EXPECT_TRUE(followUp_.thumbnails.empty());
+    EXPECT_EQ(settings_.INDEX, 8);
+}
+
+TEST_F(CaptureTest, UnwritableFolderIsReportedAndTheIndexStillMoves) {
+    fs::remove_all(root_ / "Folivo" / "20240305");
+    std::ofstream(root_ / "Folivo" / "20240305") << "not a folder";
+    const CaptureReport report = RunCapture(settings_, inputs_);
+    EXPECT_TRUE(report.saved.empty());
+    ASSERT_EQ(report.failures.size(), 1u);
+    EXPECT_NE(report.failures[0].message.find("20240305"), std::string::npos);
+    EXPECT_EQ(settings_.INDEX, 8);
+}
+
+}  // namespace
+}  // namespace lumigrab

@@ -1,0 +1,139 @@
+// lumigrab-cli process, run in-process: outputs, names, exit statuses and bad inputs.
+#include "cli/Program.h"
+
+#include <gtest/gtest.h>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace lumigrab::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CliProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() /
+                ("cli-process-" +
+                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "in");
+        cv::Mat plate(600, 800, CV_8UC3, cv::Scalar::all(30));
+        cv::rectangle(plate, cv::Rect(80, 150, 260, 170), cv::Scalar::all(235), cv::FILLED);
+        cv::rectangle(plate, cv::Rect(460, 300, 260, 170), cv::Scalar::all(235), cv::FILLED);
+        cards_ = (root_ / "in" / "cards.png").string();
+        cv::imwrite(cards_, plate);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    int Run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--config", (root_ / "Sys.ini").string(), "process"});
+        out_.str("");
+        err_.str("");
+        return RunProgram(args, out_, err_);
+    }
+
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> lines;
+        std::istringstream in(out_.str());
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    fs::path root_;
+    std::string cards_;
+    std::ostringstream out_, err_;
+};
+
+TEST_F(CliProcessTest, WritesOnePagePerDocumentAndPrintsThePaths) {
+    const fs::path out = root_ / "out";
+    EXPECT_EQ(Run({"--crop", "multi", "--out", out.string(), cards_}), 0) << err_.str();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{(out / "cards_00.jpg").string(),
+                                                 (out / "cards_01.jpg").string()}));
+    const cv::Mat card = cv::imread((out / "cards_00.jpg").string());
+    EXPECT_NEAR(card.cols, 260, 12);
+    EXPECT_NEAR(card.rows, 170, 12);
+}
+
+TEST_F(CliProcessTest, OptionsChooseFormatAndColour) {
+    const fs::path out = root_ / "out";
+    EXPECT_EQ(Run({"--color", "bw", "--crop", "none", "--dpi", "300", "-o", out.string(), cards_}),
+              0);
+    EXPECT_EQ(Lines(), std::vector<std::string>{(out / "cards.tif").string()});
+    EXPECT_EQ(Run({"--format", "png", "--color", "gray", "--crop=box=10,20,30,40", "--out",
+                   out.string(), cards_}),
+              0);
+    const cv::Mat gray = cv::imread((out / "cards.PNG").string(), cv::IMREAD_UNCHANGED);
+    EXPECT_EQ(gray.type(), CV_8UC1);
+    EXPECT_EQ(gray.size(), cv::Size(30, 40));
+}
+
+TEST_F(CliProcessTest, BadInputsAreNamedAndTheOthersStillProcessed) {
+    std::ofstream(root_ / "in" / "text.jpg") << "not a picture";
+    std::ofstream(root_ / "in" / "empty.png");
+    {
+        std::vector<uchar> jpeg;
+        cv::imencode(".jpg", cv::imread(cards_), jpeg);
+        std::ofstream(root_ / "in" / "cut.jpg", std::ios::binary)
+            .write(reinterpret_cast<const char*>(jpeg.data()),
+                   static_cast<std::streamsize>(jpeg.size() / 2));
+    }
+    const fs::path out = root_ / "out";
+    const int status =
+        Run({"--out", out.string(), (root_ / "in" / "text.jpg").string(),
+             (root_ / "in" / "missing.png").string(), (root_ / "in" / "empty.png").string(),
+             (root_ / "in" / "cut.jpg").string(), root_.string(), cards_});
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(Lines(), std::vector<std::string>{(out / "cards.jpg").string()});
+    const std::string errors = err_.str();
+    for (const char* named : {"text.jpg: not an image", "missing.png: No such file",
+                              "empty.png: empty file", "cut.jpg: truncated JPEG", "is a folder"}) {
+        EXPECT_NE(errors.find(named), std::string::npos) << named << "\n" << errors;
+    }
+    for (const auto& entry : fs::directory_iterator(out)) {
+        EXPECT_EQ(entry.path().filename(), "cards.jpg");
+    }
+}
+
+TEST_F(CliProcessTest, SameNameFromTwoFoldersDoesNotOverwrite) {
+    fs::create_directories(root_ / "second");
+    fs::copy_file(cards_, root_ / "second" / "cards.png");
+    const fs::path out = root_ / "out";
+    EXPECT_EQ(Run({"--out", out.string(), cards_, (root_ / "second" / "cards.png").string()}), 0);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{(out / "cards.jpg").string(),
+                                                 (out / "cards-1.jpg").string()}));
+}
+
+TEST_F(CliProcessTest, OutputFolderThatCannotBeCreated) {
+    std::ofstream(root_ / "file") << "x";
+    EXPECT_EQ(Run({"--out", (root_ / "file" / "out").string(), cards_}), 1);
+    EXPECT_NE(err_.str().find("cannot be created"), std::string::npos);
+}
+
+TEST_F(CliProcessTest, UsageErrors) {
+    const std::vector<std::vector<std::string>> wrong = {
+        {cards_},
+        {"--out", (root_ / "o").string()},
+        {"--color", "sepia", "--out", "o", cards_},
+        {"--format", "webp", "--out", "o", cards_},
+        {"--crop", "box=1,2,0,4", "--out", "o", cards_},
+        {"--quality", "101", "--out", "o", cards_},
+        {"--dpi", "300,300,300", "--out", "o", cards_},
+        {"--frobnicate", "--out", "o", cards_}};
+    for (const auto& args : wrong) {
+        EXPECT_EQ(Run(args), 2) << args.front();
+        EXPECT_FALSE(err_.str().empty());
+    }
+    EXPECT_FALSE(fs::exists(root_ / "o"));
+    EXPECT_EQ(Run({"--help"}), 0);
+    EXPECT_NE(out_.str().find("--out DIR"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lumigrab::cli
