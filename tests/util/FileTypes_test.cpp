@@ -1,0 +1,127 @@
+// Extensions, file-type codes and folder creation of CStringAndFilePro.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "util/StringAndFilePro.h"
+
+namespace lumigrab {
+namespace {
+
+using Pro = CStringAndFilePro;
+namespace fs = std::filesystem;
+
+struct TypeCase {
+    const char* path;
+    int type;
+};
+
+void PrintTo(const TypeCase& c, std::ostream* os) {
+    *os << '"' << c.path << '"';
+}
+
+class CheckFileType : public testing::TestWithParam<TypeCase> {};
+
+TEST_P(CheckFileType, NarrowAndWideAgree) {
+    const TypeCase& c = GetParam();
+    EXPECT_EQ(Pro::CheckFileType(c.path), c.type) << c.path;
+    const std::string narrow(c.path);
+    const std::u16string wide(narrow.begin(), narrow.end());  // the paths are ASCII
+    EXPECT_EQ(Pro::CheckFileType(wide.c_str()), c.type) << c.path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CheckFileType,
+    testing::Values(TypeCase{"a.jpg", 0}, TypeCase{"/scans/b.JPEG", 0}, TypeCase{"c.bmp", 1},
+                    TypeCase{"d.png", 2}, TypeCase{"e.gif", 3}, TypeCase{"f.tga", 4},
+                    TypeCase{"g.ras", 5}, TypeCase{"h.pcx", 6}, TypeCase{"i.tif", 7},
+                    TypeCase{"j.TIFF", 7}, TypeCase{"k.pdf", 8}, TypeCase{"l.asf", 9},
+                    TypeCase{"m.avi", 10}, TypeCase{"n.mp4", 11}, TypeCase{"o.wmv", 12},
+                    TypeCase{"p.txt", 13}, TypeCase{"q.doc", 14}, TypeCase{"r.docx", 14},
+                    TypeCase{"s.xls", 15}, TypeCase{"t.xlsx", 15}, TypeCase{"u.rar", 16},
+                    TypeCase{"v.zip", 16}, TypeCase{"w.exe", 17}, TypeCase{"x.tar.gz", -2},
+                    TypeCase{"noext", -1}, TypeCase{"trailingdot.", -1}, TypeCase{"", -1},
+                    // A dot in a folder name is no extension of the file.
+                    TypeCase{"/home/ann/.config/lumigrab/photo", -1},
+                    TypeCase{"/home/ann.lee/scan.png", 2},
+                    // An extension too long to report is still an extension.
+                    TypeCase{"y.abcdefghijklmnop", -2}));
+
+TEST(GetFileExtensionName, LowerCasesTheTextAfterTheLastDot) {
+    char extension[Pro::kMaxExtensionLength + 1] = "old";
+    EXPECT_EQ(Pro::GetFileExtensionName("/x/Report.Final.DocX", extension), 0);
+    EXPECT_STREQ(extension, "docx");
+    EXPECT_EQ(Pro::GetFileExtensionName("/x/README", extension), 0);
+    EXPECT_STREQ(extension, "");
+}
+
+TEST(GetFileExtensionName, FifteenCharactersFitSixteenDoNot) {
+    char extension[Pro::kMaxExtensionLength + 1] = "old";
+    EXPECT_EQ(Pro::GetFileExtensionName("a.abcdefghijklmno", extension), 0);
+    EXPECT_STREQ(extension, "abcdefghijklmno");
+    std::strcpy(extension, "old");
+    EXPECT_EQ(Pro::GetFileExtensionName("a.abcdefghijklmnop", extension), Pro::kExtensionTooLong);
+    EXPECT_STREQ(extension, "old");
+}
+
+TEST(GetFileExtensionName, WideFormKeepsChineseExtensions) {
+    char16_t extension[Pro::kMaxExtensionLength + 1] = {};
+    EXPECT_EQ(Pro::GetFileExtensionName(u"/文件/照片.JPG", extension), 0);
+    EXPECT_EQ(std::u16string(extension), u"jpg");
+    EXPECT_EQ(Pro::GetFileExtensionName(u"备份.压缩", extension), 0);
+    EXPECT_EQ(std::u16string(extension), u"压缩");
+}
+
+class CheckPath : public testing::Test {
+protected:
+    void SetUp() override {
+        const char* tmp = std::getenv("TMPDIR");
+        root_ = fs::path(tmp != nullptr ? tmp : "/tmp") /
+                ("checkpath-" +
+                 std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+    fs::path root_;
+};
+
+TEST_F(CheckPath, CreatesEveryMissingFolderOfAFilePath) {
+    const fs::path file = root_ / "x" / "y" / "file.jpg";
+    EXPECT_TRUE(Pro::CheckPath(file.c_str()));
+    EXPECT_TRUE(fs::is_directory(root_ / "x"));
+    EXPECT_TRUE(fs::is_directory(root_ / "x" / "y"));
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(CheckPath, AcceptsAnExistingFolderItself) {
+    EXPECT_TRUE(Pro::CheckPath(root_.c_str()));
+    EXPECT_TRUE(Pro::CheckPath((root_.string() + "/already.png").c_str()));
+}
+
+TEST_F(CheckPath, WideChinesePathCreatesItsFolders) {
+    const std::u16string wide = std::u16string(root_.u16string()) + u"/扫描/二〇二四/第一页.png";
+    EXPECT_TRUE(Pro::CheckPath(wide.c_str()));
+    EXPECT_TRUE(fs::is_directory(root_ / fs::path(u8"扫描") / fs::path(u8"二〇二四")));
+}
+
+TEST_F(CheckPath, FailsWhenNoFolderCanBeMade) {
+    std::ofstream(root_ / "plain").put('x');
+    EXPECT_FALSE(Pro::CheckPath((root_.string() + "/plain/inner/file.jpg").c_str()));
+    EXPECT_FALSE(Pro::CheckPath((root_.string() + "/plain/file.jpg").c_str()));
+    EXPECT_FALSE(Pro::CheckPath("file-without-folder.jpg"));
+    EXPECT_FALSE(Pro::CheckPath(""));
+    EXPECT_FALSE(Pro::CheckPath(static_cast<const char*>(nullptr)));
+}
+
+TEST(CheckPathWide, RejectsAnUnpairedSurrogate) {
+    const char16_t broken[] = {u'/', u't', u'm', u'p', u'/', 0xDC00, u'/', u'f', 0};
+    EXPECT_FALSE(Pro::CheckPath(broken));
+}
+
+}  // namespace
+}  // namespace lumigrab
