@@ -18,8 +18,9 @@ bool RemoveSpecks(cv::Mat& image, int size);
 
 // Whitens black (value 0) areas that touch the image border, within the outer band of
 // `marginFraction` of the height and width, where they are wider than an ellipse of
-// `size` x `size`; thin lines reaching the border stay. In place; false for empty images
-// and images that are not 8-bit one-channel.
+// `size` x `size`; thin lines reaching the border stay. In place; false (nothing changed) for
+// empty images, images that are not 8-bit one-channel, a fraction outside [0, 0.5) or a size
+// below 1.
 bool ClearBorderBlack(cv::Mat& image, double marginFraction = 0.05, int size = 21);
 
 }  // namespace lumigrab

@@ -1,18 +1,21 @@
 #include "imaging/ImageProcess.h"
 
 #include "imaging/PageImage.h"
+#include "imaging/ShadowGrid.h"
 
+#include <opencv2/core/hal/intrin.hpp>
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <vector>
+#include <cstdint>
+#include <mutex>
 
 namespace lumigrab {
 namespace {
 
-constexpr int kGridColumns = 200;
 constexpr int kGainNumerator = 255 + 10;
 constexpr int kBorderWhiteLevel = 255 - 40;
 constexpr int kNeutralLevel = 255 - 20;
@@ -21,10 +24,32 @@ constexpr int kCoarseOffset = 25;
 constexpr int kCoarseFloor = 40;
 constexpr int kMaskErosion = 7;
 constexpr double kCellDeviations = 2.5;
-constexpr int kOutlierDrop = 10;
 constexpr int kMinimumDivisor = 60;
 constexpr double kBorderBand = 0.05;
 constexpr int kUncolouredSaturation = 51;
+
+// The HSV value (the largest of the three channels) of a BGR page, row stripes in parallel.
+cv::Mat Brightness(const cv::Mat& bgr) {
+    cv::Mat value(bgr.size(), CV_8UC1);
+    cv::parallel_for_(cv::Range(0, bgr.rows), [&](const cv::Range& rows) {
+        const int cols = bgr.cols;
+        for (int y = rows.start; y < rows.end; ++y) {
+            const uchar* in = bgr.ptr<uchar>(y);
+            uchar* out = value.ptr<uchar>(y);
+            int x = 0;
+#if CV_SIMD
+            for (; x + cv::v_uint8::nlanes <= cols; x += cv::v_uint8::nlanes) {
+                cv::v_uint8 b, g, r;
+                cv::v_load_deinterleave(in + 3 * x, b, g, r);
+                cv::v_store(out + x, cv::v_max(b, cv::v_max(g, r)));
+            }
+#endif
+            for (; x < cols; ++x)
+                out[x] = std::max({in[3 * x], in[3 * x + 1], in[3 * x + 2]});
+        }
+    });
+    return value;
+}
 
 // The paper mask: pixels brighter than a coarse, lowered background (so ink and objects fall
 // out), eroded so their anti-aliased rims fall out too.
@@ -48,125 +73,42 @@ cv::Mat PaperMask(const cv::Mat& brightness) {
     return mask;
 }
 
-// Mean paper brightness of each grid cell; 0 where the cell has too little paper or is much
-// darker than the page's paper (a shadowed or covered spot that would spoil the estimate).
-cv::Mat PaperGrid(const cv::Mat& brightness, const cv::Mat& mask, int cellThreshold) {
-    const int gridRows = std::max(1, kGridColumns * brightness.rows / brightness.cols);
-    cv::Mat grid = cv::Mat::zeros(gridRows, kGridColumns, CV_8UC1);
-    const double pitch = brightness.cols / static_cast<double>(kGridColumns);
-    const int side = static_cast<int>(pitch);
-    // A page narrower than the grid has empty cells: every estimate stays 0.
-    if (side == 0)
-        return grid;
-    const double minimumPaper = 0.5 * pitch * pitch;
-    cv::parallel_for_(cv::Range(0, gridRows), [&](const cv::Range& rows) {
-        for (int i = rows.start; i < rows.end; ++i) {
-            const int y0 = static_cast<int>(pitch * i);
-            for (int j = 0; j < kGridColumns; ++j) {
-                const int x0 = static_cast<int>(pitch * j);
-                long sum = 0;
-                int count = 0;
-                for (int y = y0; y < y0 + side; ++y) {
-                    const uchar* values = brightness.ptr<uchar>(y) + x0;
-                    const uchar* paper = mask.ptr<uchar>(y) + x0;
-                    for (int x = 0; x < side; ++x) {
-                        const int take = paper[x] != 0;
-                        sum += values[x] * take;
-                        count += take;
-                    }
-                }
-                if (count < minimumPaper)
-                    continue;
-                // Same arithmetic as cv::mean with a mask: the sum times the reciprocal count.
-                const double mean = sum * (1.0 / count);
-                if (mean < cellThreshold)
-                    continue;
-                grid.at<uchar>(i, j) = cv::saturate_cast<uchar>(std::floor(mean + 0.5));
+// Mean and standard deviation of the brightness over the mask, with the arithmetic of
+// cv::meanStdDev (exact integer sums, then scaled by the reciprocal count), row stripes in
+// parallel.
+std::pair<double, double> MaskedMeanDeviation(const cv::Mat& brightness, const cv::Mat& mask) {
+    std::mutex mutex;
+    int64_t count = 0, sum = 0, squares = 0;
+    cv::parallel_for_(cv::Range(0, brightness.rows), [&](const cv::Range& rows) {
+        const int cols = brightness.cols;
+        int64_t partCount = 0, partSum = 0, partSquares = 0;
+        for (int y = rows.start; y < rows.end; ++y) {
+            const uchar* __restrict values = brightness.ptr<uchar>(y);
+            const uchar* __restrict paper = mask.ptr<uchar>(y);
+            uint32_t rowCount = 0, rowSum = 0, rowSquares = 0;
+            for (int x = 0; x < cols; ++x) {
+                const uint32_t take = paper[x] != 0;
+                const uint32_t v = values[x] * take;
+                rowCount += take;
+                rowSum += v;
+                rowSquares += v * v;
             }
+            partCount += rowCount;
+            partSum += rowSum;
+            partSquares += rowSquares;
         }
+        std::lock_guard lock(mutex);
+        count += partCount;
+        sum += partSum;
+        squares += partSquares;
     });
-    return grid;
+    const double scale = count != 0 ? 1.0 / static_cast<double>(count) : 0.0;
+    const double mean = static_cast<double>(sum) * scale;
+    const double variance = static_cast<double>(squares) * scale - mean * mean;
+    return {mean, std::sqrt(std::max(variance, 0.0))};
 }
 
-// Drops cells of a column that are clearly darker than both of its ends.
-void DropColumnOutliers(cv::Mat& grid, int j) {
-    int first = -1, last = -1;
-    for (int i = 0; i < grid.rows; ++i) {
-        if (grid.at<uchar>(i, j) == 0)
-            continue;
-        if (first < 0)
-            first = i;
-        last = i;
-    }
-    if (first < 0 || first == last)
-        return;
-    const int floorValue =
-        std::min(grid.at<uchar>(first, j), grid.at<uchar>(last, j)) - kOutlierDrop;
-    for (int i = 0; i < grid.rows; ++i) {
-        uchar& cell = grid.at<uchar>(i, j);
-        if (cell != 0 && cell <= floorValue)
-            cell = 0;
-    }
-}
-
-// Replaces a well-covered column by its least-squares quadratic over the grid rows.
-void SmoothColumn(cv::Mat& grid, int j) {
-    int count = 0, first = -1, last = -1;
-    cv::Matx33d normal = cv::Matx33d::zeros();
-    cv::Vec3d moments(0, 0, 0);
-    for (int i = 0; i < grid.rows; ++i) {
-        const int value = grid.at<uchar>(i, j);
-        if (value == 0)
-            continue;
-        ++count;
-        if (first < 0)
-            first = i;
-        last = i;
-        const std::array<double, 5> powers = {1.0, 1.0 * i, 1.0 * i * i, 1.0 * i * i * i,
-                                              1.0 * i * i * i * i};
-        for (int r = 0; r < 3; ++r) {
-            for (int c = 0; c < 3; ++c)
-                normal(r, c) += powers[r + c];
-            moments[r] += value * powers[r];
-        }
-    }
-    if (count < 5 || count < grid.rows / 20 || last - first < grid.rows / 3)
-        return;
-    cv::Matx33d inverse;
-    cv::invert(normal, inverse, cv::DECOMP_LU);
-    const cv::Vec3d a = inverse * moments;
-    for (int i = 0; i < grid.rows; ++i) {
-        const double v = a[0] + a[1] * i + a[2] * i * i;
-        grid.at<uchar>(i, j) = static_cast<uchar>(std::clamp(v, 0.0, 255.0));
-    }
-}
-
-// A cell without estimate takes the whole column of the nearest column that has one in that
-// row (right before left at equal distance).
-void FillGaps(cv::Mat& grid) {
-    if (grid.cols < 2)
-        return;
-    for (int j = 0; j < grid.cols; ++j) {
-        for (int i = 0; i < grid.rows; ++i) {
-            if (grid.at<uchar>(i, j) != 0)
-                continue;
-            for (int d = 1; d < grid.cols; ++d) {
-                int source = -1;
-                if (j + d < grid.cols && grid.at<uchar>(i, j + d) != 0) {
-                    source = j + d;
-                } else if (j - d >= 0 && grid.at<uchar>(i, j - d) != 0) {
-                    source = j - d;
-                }
-                if (source >= 0) {
-                    grid.col(source).copyTo(grid.col(j));
-                    break;
-                }
-            }
-        }
-    }
-}
-
-// W x 265 / max(background, 60), capped at 255, for every divisor and value.
+// W x 265 / max(background, 60), capped at 255, for every background and value.
 struct GainTable {
     std::array<std::array<uchar, 256>, 256> entries{};
     GainTable() {
@@ -180,32 +122,72 @@ struct GainTable {
     }
 };
 
-// Divides the background out of the brightness and applies the border and neutral rules,
-// row stripes in parallel. `saturation` is empty for gray pages.
-void Flatten(cv::Mat& brightness, cv::Mat& saturation, const cv::Mat& background) {
+// Where the page's border band lies: the inner rectangle leaves 5 % on every side.
+struct BorderBand {
+    int left, top, right, bottom;
+    explicit BorderBand(const cv::Size& size)
+        : left(static_cast<int>(kBorderBand * size.width)),
+          top(static_cast<int>(kBorderBand * size.height)),
+          right(size.width - left),
+          bottom(size.height - top) {}
+    bool RowInBand(int y) const { return y < top || y >= bottom; }
+    bool InBand(bool rowInBand, int x) const { return rowInBand || x < left || x >= right; }
+};
+
+// Flattened brightness of one pixel with the border rule applied.
+inline int FlattenedValue(const GainTable& gain, int value, int background, bool uncoloured,
+                          bool inBand) {
+    const int flattened = gain.entries[background][value];
+    return uncoloured && inBand && flattened >= kBorderWhiteLevel ? 255 : flattened;
+}
+
+void FlattenGray(const cv::Mat& gray, const cv::Mat& background, cv::Mat& out) {
     static const GainTable gain;
-    const int bandX = static_cast<int>(kBorderBand * brightness.cols);
-    const int bandY = static_cast<int>(kBorderBand * brightness.rows);
-    const int innerRight = brightness.cols - bandX;
-    const int innerBottom = brightness.rows - bandY;
-    const bool colour = !saturation.empty();
-    cv::parallel_for_(cv::Range(0, brightness.rows), [&](const cv::Range& rows) {
+    const BorderBand band(gray.size());
+    cv::parallel_for_(cv::Range(0, gray.rows), [&](const cv::Range& rows) {
         for (int y = rows.start; y < rows.end; ++y) {
-            uchar* values = brightness.ptr<uchar>(y);
-            uchar* sat = colour ? saturation.ptr<uchar>(y) : nullptr;
+            const uchar* values = gray.ptr<uchar>(y);
             const uchar* back = background.ptr<uchar>(y);
-            const bool bandRow = y < bandY || y >= innerBottom;
-            for (int x = 0; x < brightness.cols; ++x) {
-                int v = gain.entries[back[x]][values[x]];
-                const bool uncoloured = !colour || sat[x] < kUncolouredSaturation;
-                if (uncoloured && v >= kBorderWhiteLevel &&
-                    (bandRow || x < bandX || x >= innerRight)) {
-                    v = 255;
-                }
-                if (colour && uncoloured && v >= kNeutralLevel)
-                    sat[x] = 0;
-                values[x] = static_cast<uchar>(v);
+            uchar* result = out.ptr<uchar>(y);
+            const bool bandRow = band.RowInBand(y);
+            for (int x = 0; x < gray.cols; ++x) {
+                result[x] = static_cast<uchar>(
+                    FlattenedValue(gain, values[x], back[x], true, band.InBand(bandRow, x)));
             }
+        }
+    });
+}
+
+// The colour page gets the flattened brightness as its HSV value, and bright, weakly coloured
+// pixels lose their saturation. Converted to HSV and back a few rows at a time, so the
+// intermediate stays in the cache.
+void FlattenColour(const cv::Mat& bgr, const cv::Mat& background, cv::Mat& out) {
+    static const GainTable gain;
+    constexpr int kRowsPerChunk = 16;
+    const BorderBand band(bgr.size());
+    const int chunks = (bgr.rows + kRowsPerChunk - 1) / kRowsPerChunk;
+    cv::parallel_for_(cv::Range(0, chunks), [&](const cv::Range& range) {
+        cv::Mat hsv;
+        for (int chunk = range.start; chunk < range.end; ++chunk) {
+            const cv::Range rows(chunk * kRowsPerChunk,
+                                 std::min(bgr.rows, (chunk + 1) * kRowsPerChunk));
+            cv::cvtColor(bgr.rowRange(rows), hsv, cv::COLOR_BGR2HSV);
+            for (int y = rows.start; y < rows.end; ++y) {
+                auto* pixels = hsv.ptr<cv::Vec3b>(y - rows.start);
+                const uchar* back = background.ptr<uchar>(y);
+                const bool bandRow = band.RowInBand(y);
+                for (int x = 0; x < bgr.cols; ++x) {
+                    cv::Vec3b& p = pixels[x];
+                    const bool uncoloured = p[1] < kUncolouredSaturation;
+                    const int flattened =
+                        FlattenedValue(gain, p[2], back[x], uncoloured, band.InBand(bandRow, x));
+                    if (uncoloured && flattened >= kNeutralLevel)
+                        p[1] = 0;
+                    p[2] = static_cast<uchar>(flattened);
+                }
+            }
+            cv::Mat target = out.rowRange(rows);
+            cv::cvtColor(hsv, target, cv::COLOR_HSV2BGR);
         }
     });
 }
@@ -216,46 +198,37 @@ CImageProcess::~CImageProcess() = default;
 
 bool CImageProcess::RemoveShadow(const cv::Mat& in, cv::Mat& out) const {
     const cv::Mat source = in;
-    out = source.clone();
-    if (!IsPageImage(source))
+    if (!IsPageImage(source)) {
+        out = source.clone();
         return false;
-
-    std::vector<cv::Mat> hsv;
-    cv::Mat brightness;
-    if (source.channels() == 3) {
-        cv::Mat converted;
-        cv::cvtColor(source, converted, cv::COLOR_BGR2HSV);
-        cv::split(converted, hsv);
-        brightness = hsv[2];
-    } else {
-        brightness = source.clone();
     }
-
+    const bool colour = source.channels() == 3;
+    const cv::Mat brightness = colour ? Brightness(source) : source;
     const cv::Mat mask = PaperMask(brightness);
-    cv::Scalar mean, deviation;
-    cv::meanStdDev(brightness, mean, deviation, mask);
-    if (mean[0] < kMinimumPaperMean)
+    const auto [mean, deviation] = MaskedMeanDeviation(brightness, mask);
+    if (mean < kMinimumPaperMean) {
+        out = source.clone();
         return false;
-    const int cellThreshold = static_cast<int>(mean[0] - kCellDeviations * deviation[0]);
-
-    cv::Mat grid = PaperGrid(brightness, mask, cellThreshold);
-    for (int j = 0; j < grid.cols; ++j) {
-        DropColumnOutliers(grid, j);
-        SmoothColumn(grid, j);
     }
-    FillGaps(grid);
+    const cv::Mat grid =
+        PaperBackgroundGrid(brightness, mask, static_cast<int>(mean - kCellDeviations * deviation));
     cv::Mat background;
     cv::resize(grid, background, brightness.size(), 0, 0, cv::INTER_LINEAR);
 
-    cv::Mat noSaturation;
-    Flatten(brightness, hsv.empty() ? noSaturation : hsv[1], background);
-    if (hsv.empty()) {
-        out = brightness;
+    // Write into the caller's matrix when it is a separate buffer of the right shape.
+    cv::Mat result;
+    if (out.u != nullptr && out.u != source.u && out.size() == source.size() &&
+        out.type() == source.type()) {
+        result = out;
     } else {
-        cv::Mat merged;
-        cv::merge(hsv, merged);
-        cv::cvtColor(merged, out, cv::COLOR_HSV2BGR);
+        result.create(source.size(), source.type());
     }
+    if (colour) {
+        FlattenColour(source, background, result);
+    } else {
+        FlattenGray(source, background, result);
+    }
+    out = result;
     return true;
 }
 

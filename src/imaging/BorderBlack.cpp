@@ -1,0 +1,229 @@
+#include "imaging/BinaryCleanup.h"
+
+#include "imaging/PageImage.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace lumigrab {
+namespace {
+
+// The mask of black border regions, kept only for the band outside the inner rectangle (the
+// only place it can be marked): four pieces, top and bottom full width, left and right between
+// them.
+class BorderBand {
+public:
+    BorderBand(const cv::Size& size, const cv::Rect& inner) : inner_(inner) {
+        pieces_ = {cv::Rect(0, 0, size.width, inner.y),
+                   cv::Rect(0, inner.br().y, size.width, size.height - inner.br().y),
+                   cv::Rect(0, inner.y, inner.x, inner.height),
+                   cv::Rect(inner.br().x, inner.y, size.width - inner.br().x, inner.height)};
+        for (size_t i = 0; i < pieces_.size(); ++i) {
+            masks_[i] = cv::Mat::zeros(pieces_[i].size(), CV_8UC1);
+        }
+    }
+
+    // The mask byte of (x, y), or null inside the inner rectangle.
+    uchar* At(int x, int y) {
+        size_t piece;
+        if (y < inner_.y) {
+            piece = 0;
+        } else if (y >= inner_.br().y) {
+            piece = 1;
+        } else if (x < inner_.x) {
+            piece = 2;
+        } else if (x >= inner_.br().x) {
+            piece = 3;
+        } else {
+            return nullptr;
+        }
+        return masks_[piece].ptr<uchar>(y - pieces_[piece].y) + (x - pieces_[piece].x);
+    }
+
+    // Copies the mask of `area` (image coordinates, within the image) into `out` at `at`;
+    // the inner rectangle reads as 0.
+    void CopyTo(const cv::Rect& area, cv::Mat& out, cv::Point at) const {
+        out(cv::Rect(at, area.size())).setTo(0);
+        for (size_t i = 0; i < pieces_.size(); ++i) {
+            const cv::Rect overlap = area & pieces_[i];
+            if (overlap.empty())
+                continue;
+            masks_[i](overlap - pieces_[i].tl()).copyTo(out(overlap - area.tl() + at));
+        }
+    }
+
+    const std::array<cv::Rect, 4>& Pieces() const { return pieces_; }
+    const cv::Mat& Mask(size_t i) const { return masks_[i]; }
+
+private:
+    cv::Rect inner_;
+    std::array<cv::Rect, 4> pieces_;
+    std::array<cv::Mat, 4> masks_;
+};
+
+// Marks (255) the black pixels joined to the image border through black pixels of the band.
+// Returns whether anything was marked.
+bool MarkBorderBlack(const cv::Mat& image, BorderBand& band) {
+    std::vector<cv::Point> stack;
+    auto push = [&](int x, int y) {
+        if (image.at<uchar>(y, x) != 0)
+            return;
+        uchar* mark = band.At(x, y);
+        if (mark == nullptr || *mark != 0)
+            return;
+        *mark = 255;
+        stack.emplace_back(x, y);
+    };
+    bool marked = false;
+    auto floodFrom = [&](int x, int y) {
+        push(x, y);
+        marked = marked || !stack.empty();
+        while (!stack.empty()) {
+            const cv::Point p = stack.back();
+            stack.pop_back();
+            for (int y = std::max(0, p.y - 1); y <= std::min(image.rows - 1, p.y + 1); ++y) {
+                for (int x = std::max(0, p.x - 1); x <= std::min(image.cols - 1, p.x + 1); ++x) {
+                    push(x, y);
+                }
+            }
+        }
+    };
+    for (int x = 0; x < image.cols; ++x) {
+        floodFrom(x, 0);
+        floodFrom(x, image.rows - 1);
+    }
+    for (int y = 0; y < image.rows; ++y) {
+        floodFrom(0, y);
+        floodFrom(image.cols - 1, y);
+    }
+    return marked;
+}
+
+// Opening of a 0/255 mask with a kernel whose rows are contiguous runs (an ellipse), the
+// same as cv::morphologyEx(MORPH_OPEN, BORDER_CONSTANT) with the default border (outside
+// counts as set for the erosion and as unset for the dilation), but on run lengths: a pixel
+// survives the erosion when, on every kernel row, the set run through it reaches the row's
+// left and right extent; the dilation uses the distance to the nearest eroded pixel the same
+// way. A few compares per kernel row instead of one per kernel element.
+void OpenBinaryMask(cv::Mat& mask, const cv::Mat& kernel) {
+    struct KernelRow {
+        int dy, left, right;
+    };
+    std::vector<KernelRow> kernelRows;
+    const cv::Point centre(kernel.cols / 2, kernel.rows / 2);
+    for (int i = 0; i < kernel.rows; ++i) {
+        int first = -1, last = -1;
+        for (int j = 0; j < kernel.cols; ++j) {
+            if (kernel.at<uchar>(i, j) == 0)
+                continue;
+            if (first < 0)
+                first = j;
+            last = j;
+        }
+        if (first >= 0)
+            kernelRows.push_back({i - centre.y, centre.x - first, last - centre.x});
+    }
+    const int rows = mask.rows, cols = mask.cols;
+    constexpr uint16_t kFar = UINT16_MAX;
+    // Per pixel, runs to the left and right: for the erosion the length of the set run ending
+    // there, for the dilation the distance to the nearest set pixel.
+    cv::Mat toLeft(rows, cols, CV_16UC1), toRight(rows, cols, CV_16UC1);
+    auto measureRuns = [&](const cv::Mat& source, bool setRuns) {
+        // Beyond the edges the run goes on for ever: set for the erosion, unset (far from
+        // any set pixel) for the dilation.
+        auto next = [setRuns](uint32_t run, bool set) -> uint32_t {
+            return set == setRuns ? std::min<uint32_t>(run + 1, kFar) : 0;
+        };
+        for (int y = 0; y < rows; ++y) {
+            const uchar* in = source.ptr<uchar>(y);
+            uint16_t* left = toLeft.ptr<uint16_t>(y);
+            uint16_t* right = toRight.ptr<uint16_t>(y);
+            uint32_t run = kFar;
+            for (int x = 0; x < cols; ++x)
+                left[x] = static_cast<uint16_t>(run = next(run, in[x] != 0));
+            run = kFar;
+            for (int x = cols - 1; x >= 0; --x) {
+                right[x] = static_cast<uint16_t>(run = next(run, in[x] != 0));
+            }
+        }
+    };
+    // For each output row, AND (erosion) or OR (dilation) of one test per kernel row; rows
+    // outside count as passing for the erosion and failing for the dilation.
+    auto combineRows = [&](cv::Mat& out, bool erode) {
+        for (int y = 0; y < rows; ++y) {
+            uchar* __restrict result = out.ptr<uchar>(y);
+            std::fill(result, result + cols, erode ? 255 : 0);
+            for (const KernelRow& k : kernelRows) {
+                const int sy = y + k.dy;
+                if (sy < 0 || sy >= rows)
+                    continue;
+                const uint16_t* __restrict left = toLeft.ptr<uint16_t>(sy);
+                const uint16_t* __restrict right = toRight.ptr<uint16_t>(sy);
+                const uint16_t a = static_cast<uint16_t>(k.left),
+                               b = static_cast<uint16_t>(k.right);
+                if (erode) {
+                    for (int x = 0; x < cols; ++x) {
+                        result[x] &= static_cast<uchar>(-((left[x] > a) & (right[x] > b)));
+                    }
+                } else {
+                    for (int x = 0; x < cols; ++x) {
+                        result[x] |= static_cast<uchar>(-((left[x] <= a) | (right[x] <= b)));
+                    }
+                }
+            }
+        }
+    };
+    cv::Mat eroded(rows, cols, CV_8UC1);
+    measureRuns(mask, true);
+    combineRows(eroded, true);
+    measureRuns(eroded, false);
+    combineRows(mask, false);
+}
+
+// Whitens in `image` what survives an opening of the band mask with an ellipse of `size`,
+// the mask lying in the middle of a white image `size` pixels larger on every side (so regions
+// at the border are not eaten from outside). The opening never grows the mask, so it is
+// computed only around the marked pixels of each piece, with one kernel size of context
+// (erosion, then dilation), which makes it exact there.
+void WhitenOpenedMask(cv::Mat& image, const BorderBand& band, int size) {
+    const int pad = size;
+    const cv::Rect imageRect(0, 0, image.cols, image.rows);
+    const cv::Rect padded(-pad, -pad, image.cols + 2 * pad, image.rows + 2 * pad);
+    const cv::Mat ellipse = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(size, size));
+    for (size_t i = 0; i < band.Pieces().size(); ++i) {
+        const cv::Mat& mask = band.Mask(i);
+        if (mask.empty())
+            continue;
+        const cv::Rect marked = cv::boundingRect(mask);
+        if (marked.empty())
+            continue;
+        const cv::Rect target = marked + band.Pieces()[i].tl();
+        const cv::Rect area =
+            (target - cv::Point(size, size) + cv::Size(2 * size, 2 * size)) & padded;
+        cv::Mat part(area.size(), CV_8UC1, cv::Scalar(255));
+        band.CopyTo(area & imageRect, part, (area & imageRect).tl() - area.tl());
+        OpenBinaryMask(part, ellipse);
+        cv::Mat region = image(target);
+        cv::bitwise_or(region, part(target - area.tl()), region);
+    }
+}
+
+}  // namespace
+
+bool ClearBorderBlack(cv::Mat& image, double marginFraction, int size) {
+    if (!IsGrayImage(image) || marginFraction < 0 || marginFraction >= 0.5 || size < 1)
+        return false;
+    const int marginY = static_cast<int>(image.rows * marginFraction);
+    const int marginX = static_cast<int>(image.cols * marginFraction);
+    const cv::Rect inner(marginX, marginY, image.cols - 2 * marginX, image.rows - 2 * marginY);
+    BorderBand band(image.size(), inner);
+    if (MarkBorderBlack(image, band))
+        WhitenOpenedMask(image, band, size);
+    return true;
+}
+
+}  // namespace lumigrab

@@ -1,0 +1,158 @@
+#include "imaging/BinaryCleanup.h"
+
+#include "imaging/PageImage.h"
+
+#include <opencv2/core.hpp>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace lumigrab {
+namespace {
+
+// What is known of a dark pixel: not yet seen, being collected, belonging to a component of at
+// least the speck size, or belonging to a component that crosses into another row stripe.
+enum SpeckState : uchar { kUnseen = 0, kCollecting = 1, kLarge = 2, kCrossing = 3 };
+
+// Finds and whitens the specks whose pixels lie within a band of rows. Components that reach
+// beyond the band are left for a final pass over the whole image. Components are collected only
+// until they reach the speck size or touch a pixel already known to be large, and every pixel is
+// collected once, so the work stays linear in the image size.
+class SpeckFinder {
+public:
+    SpeckFinder(cv::Mat& image, cv::Mat& state, int size, cv::Range rows)
+        : image_(image), state_(state), size_(size), rows_(rows) {}
+
+    void ScanRows() {
+        for (int y = rows_.start; y < rows_.end; ++y)
+            ScanRow(y);
+    }
+
+    // Collects the component of `seed` and settles it.
+    void Settle(cv::Point seed) {
+        collected_.clear();
+        stack_.clear();
+        const SpeckState outcome = Collect(seed);
+        for (const cv::Point& p : collected_) {
+            if (outcome == kUnseen) {
+                image_.at<uchar>(p) = 255;
+            } else {
+                state_.at<uchar>(p) = outcome;
+            }
+        }
+        if (outcome == kCrossing)
+            crossing_.insert(crossing_.end(), collected_.begin(), collected_.end());
+    }
+
+    const std::vector<cv::Point>& Crossing() const { return crossing_; }
+
+private:
+    void ScanRow(int y) {
+        const uchar* pixels = image_.ptr<uchar>(y);
+        const uchar* states = state_.ptr<uchar>(y);
+        const int cols = image_.cols;
+        int x = 0;
+        // Eight pixels at a time while none of them is dark (most of a page is white).
+        constexpr uint64_t kOnes = 0x0101010101010101ULL;
+        for (; x + 8 <= cols; x += 8) {
+            uint64_t word;
+            std::memcpy(&word, pixels + x, sizeof word);
+            if (((word - kOnes * kDarkLevel) & ~word & (kOnes * 0x80)) == 0)
+                continue;
+            for (int i = x; i < x + 8; ++i) {
+                if (pixels[i] < kDarkLevel && states[i] == kUnseen)
+                    Settle(cv::Point(i, y));
+            }
+        }
+        for (; x < cols; ++x) {
+            if (pixels[x] < kDarkLevel && states[x] == kUnseen)
+                Settle(cv::Point(x, y));
+        }
+    }
+
+    // Returns kUnseen for a complete speck (fewer than size pixels), kLarge or kCrossing.
+    // Only rows of the band are read, so stripes never touch each other's pixels; a component
+    // on the first or last row of a band may continue beyond it and is left for later.
+    SpeckState Collect(cv::Point seed) {
+        if (const SpeckState taken = Take(seed); taken != kCollecting)
+            return taken;
+        while (!stack_.empty()) {
+            const cv::Point p = stack_.back();
+            stack_.pop_back();
+            for (int y = std::max(rows_.start, p.y - 1); y <= std::min(rows_.end - 1, p.y + 1);
+                 ++y) {
+                const uchar* pixels = image_.ptr<uchar>(y);
+                const uchar* states = state_.ptr<uchar>(y);
+                for (int x = std::max(0, p.x - 1); x <= std::min(image_.cols - 1, p.x + 1); ++x) {
+                    if (pixels[x] >= kDarkLevel || states[x] == kCollecting)
+                        continue;
+                    if (states[x] != kUnseen)
+                        return SpeckState(states[x]);
+                    if (const SpeckState taken = Take(cv::Point(x, y)); taken != kCollecting) {
+                        return taken;
+                    }
+                }
+            }
+        }
+        return kUnseen;
+    }
+
+    // Adds a pixel to the component: kCollecting to go on, kLarge once the component has
+    // reached the speck size, kCrossing on an edge row of the band.
+    SpeckState Take(cv::Point p) {
+        state_.at<uchar>(p) = kCollecting;
+        collected_.push_back(p);
+        stack_.push_back(p);
+        if ((p.y == rows_.start && p.y > 0) || (p.y == rows_.end - 1 && rows_.end < image_.rows)) {
+            return kCrossing;
+        }
+        return static_cast<int>(collected_.size()) < size_ ? kCollecting : kLarge;
+    }
+
+    cv::Mat& image_;
+    cv::Mat& state_;
+    const int size_;
+    const cv::Range rows_;
+    std::vector<cv::Point> collected_, stack_, crossing_;
+};
+
+}  // namespace
+
+bool RemoveSpecks(cv::Mat& image, int size) {
+    if (!IsGrayImage(image))
+        return false;
+    if (size <= 0)
+        return true;
+    // Row stripes run in parallel; a component reaching into another stripe is settled
+    // afterwards over the whole image, where a pixel known to be large stays known.
+    cv::Mat state(image.size(), CV_8UC1);
+    const int stripes = std::clamp(image.rows / 64, 1, std::max(1, cv::getNumThreads()));
+    std::vector<std::vector<cv::Point>> crossing(stripes);
+    cv::parallel_for_(cv::Range(0, stripes), [&](const cv::Range& range) {
+        for (int s = range.start; s < range.end; ++s) {
+            const cv::Range rows(image.rows * s / stripes, image.rows * (s + 1) / stripes);
+            state.rowRange(rows).setTo(kUnseen);
+            SpeckFinder finder(image, state, size, rows);
+            finder.ScanRows();
+            crossing[s] = finder.Crossing();
+        }
+    });
+    if (stripes == 1)
+        return true;
+    for (const auto& points : crossing) {
+        for (const cv::Point& p : points)
+            state.at<uchar>(p) = kUnseen;
+    }
+    SpeckFinder whole(image, state, size, cv::Range(0, image.rows));
+    for (const auto& points : crossing) {
+        for (const cv::Point& p : points) {
+            if (image.at<uchar>(p) < kDarkLevel && state.at<uchar>(p) == kUnseen)
+                whole.Settle(p);
+        }
+    }
+    return true;
+}
+
+}  // namespace lumigrab
