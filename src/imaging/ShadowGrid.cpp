@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace lumigrab {
 namespace {
@@ -19,9 +20,6 @@ cv::Mat PaperGrid(const cv::Mat& brightness, const cv::Mat& mask, int cellThresh
     cv::Mat grid = cv::Mat::zeros(gridRows, kShadowGridColumns, CV_8UC1);
     const double pitch = brightness.cols / static_cast<double>(kShadowGridColumns);
     const int side = static_cast<int>(pitch);
-    // A page narrower than the grid has empty cells: every estimate stays 0.
-    if (side == 0)
-        return grid;
     const double minimumPaper = 0.5 * pitch * pitch;
     cv::parallel_for_(cv::Range(0, gridRows), [&](const cv::Range& rows) {
         for (int i = rows.start; i < rows.end; ++i) {
@@ -110,9 +108,14 @@ void SmoothColumn(cv::Mat& grid, int j) {
 void FillGaps(cv::Mat& grid) {
     if (grid.cols < 2)
         return;
+    // Copying columns never gives a row without estimates one, so such rows are skipped: the
+    // search would cross the whole grid for each of their cells.
+    std::vector<bool> rowHasEstimate(grid.rows);
+    for (int i = 0; i < grid.rows; ++i)
+        rowHasEstimate[i] = cv::countNonZero(grid.row(i)) > 0;
     for (int j = 0; j < grid.cols; ++j) {
         for (int i = 0; i < grid.rows; ++i) {
-            if (grid.at<uchar>(i, j) != 0)
+            if (grid.at<uchar>(i, j) != 0 || !rowHasEstimate[i])
                 continue;
             for (int d = 1; d < grid.cols; ++d) {
                 int source = -1;
@@ -134,6 +137,10 @@ void FillGaps(cv::Mat& grid) {
 
 cv::Mat PaperBackgroundGrid(const cv::Mat& brightness, const cv::Mat& paperMask,
                             int cellThreshold) {
+    // On a page narrower than the grid every cell is empty: no estimate anywhere. One row
+    // says as much, without a grid as tall as 200 / width times the page.
+    if (brightness.cols < kShadowGridColumns)
+        return cv::Mat::zeros(1, kShadowGridColumns, CV_8UC1);
     cv::Mat grid = PaperGrid(brightness, paperMask, cellThreshold);
     for (int j = 0; j < grid.cols; ++j) {
         DropColumnOutliers(grid, j);

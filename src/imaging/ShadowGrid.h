@@ -15,7 +15,8 @@ inline constexpr int kShadowGridColumns = 200;
 // `paperMask` pixels, 0 where the cell has too little paper or its mean is below
 // `cellThreshold`; then per column, cells clearly darker than both ends are dropped, well
 // covered columns are replaced by a least-squares quadratic, and the remaining gaps take the
-// nearest column that has a value. A value of 0 means no estimate.
+// nearest column that has a value. A value of 0 means no estimate; a page narrower than the
+// grid has none (a single empty row is returned).
 cv::Mat PaperBackgroundGrid(const cv::Mat& brightness, const cv::Mat& paperMask, int cellThreshold);
 
 }  // namespace lumigrab
