@@ -75,7 +75,9 @@ bool SetUpEffectiveFolder(SystemSettings& settings, const NameClock& clock) {
     const std::filesystem::path effective =
         EffectiveFolder(settings.FOLDPATH, settings.DATEFOLDER, clock);
     settings.effectiveFolder = effective.string();
-    return PrepareStorageFolders(settings.FOLDPATH, effective);
+    std::error_code error;
+    return PrepareStorageFolders(settings.FOLDPATH, effective) &&
+           std::filesystem::is_directory(effective, error);
 }
 
 CaptureReport RunCapture(SystemSettings& settings, const CaptureCommandInputs& inputs) {
@@ -91,10 +93,14 @@ CaptureReport RunCapture(SystemSettings& settings, const CaptureCommandInputs& i
         }
     }
 
+    SystemSettings working = settings;
+    if (inputs.overrides)
+        inputs.overrides(working);
+
     const NameClock clock = inputs.clock();
-    const bool collecting = CollectsCaptures(settings);
-    report.basePath = collecting ? TempBasePath(settings.effectiveFolder, clock)
-                                 : MakeFilePath(NamingInputsOf(settings), ui, std::nullopt, clock);
+    const bool collecting = CollectsCaptures(working);
+    report.basePath = collecting ? TempBasePath(working.effectiveFolder, clock)
+                                 : MakeFilePath(NamingInputsOf(working), ui, std::nullopt, clock);
     if (report.basePath.empty()) {
         report.outcome = CaptureOutcome::Cancelled;
         return report;
@@ -103,14 +109,15 @@ CaptureReport RunCapture(SystemSettings& settings, const CaptureCommandInputs& i
         settings.freeName = report.basePath.filename().string();
     }
 
-    const std::vector<cv::Mat> images = GrabAndProcess(settings, devices, inputs.grab);
+    const std::vector<cv::Mat> images = GrabAndProcess(working, devices, inputs.grab);
+    settings.customCropRect = working.customCropRect;
     if (images.empty()) {
         report.outcome = CaptureOutcome::NoImages;
         return report;
     }
 
     CImageSaver saver(settings.Current);
-    saver.SetSettings(settings);
+    saver.SetSettings(working);
     saver.SetBarcodeStage(inputs.barcodeStage);
     saver.SaveImages(images, report.basePath, report.saved);
     report.failures = saver.Failures();

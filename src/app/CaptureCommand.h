@@ -42,6 +42,9 @@ struct CaptureCommandInputs {
     ICaptureFollowUp* followUp = nullptr;   // none: the files are just kept
     IBarcodeStage* barcodeStage = nullptr;  // none: no barcode stage
     GrabOptions grab;
+    // Changes for this capture only (lumigrab-cli's processing options): applied to the copy
+    // the pictures are processed and saved with, never to the record that is saved.
+    std::function<void(SystemSettings&)> overrides;
     // The clock reading names are built from; tests fix it.
     std::function<NameClock()> clock = &NameClock::Now;
 };
@@ -69,7 +72,8 @@ bool CollectsCaptures(const SystemSettings& settings);
 NamingInputs NamingInputsOf(const SystemSettings& settings);
 
 // Computes the effective folder from FOLDPATH, DATEFOLDER and the date of `clock`, stores it
-// in the record and makes sure both folders exist; false when a folder cannot be created.
+// in the record and makes sure both folders exist; false when the effective folder is not a
+// folder afterwards.
 bool SetUpEffectiveFolder(SystemSettings& settings, const NameClock& clock);
 
 // Runs the capture on the live record.

@@ -7,12 +7,14 @@ namespace lumigrab::cli {
 // Each command is defined in its own <Name>Command.cpp.
 extern const Command kSettingsCommand;
 extern const Command kDetectCommand;
+extern const Command kCaptureCommand;
 extern const Command kProcessCommand;
 
 namespace {
 
 const std::array kCommands = {
     &kSettingsCommand,
+    &kCaptureCommand,
     &kProcessCommand,
     &kDetectCommand,
 };

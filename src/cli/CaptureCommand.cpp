@@ -1,0 +1,156 @@
+// lumigrab-cli capture: the capture command of the desktop program, run
+// headless on a camera with the settings of Sys.ini (and the processing options
+// given), naming and index exactly as a click on the capture button.
+#include "app/CaptureCommand.h"
+#include "app/FacadeCaptureSource.h"
+#include "camera/CameraSource.h"
+#include "cli/CommandSettings.h"
+#include "cli/ConsoleUiPort.h"
+#include "cli/ProcessingOptions.h"
+#include "cli/ProgressBar.h"
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace lumigrab::cli {
+namespace {
+
+// A camera just started needs a moment for its first frame.
+constexpr std::chrono::seconds kFirstFrameWait{10};
+
+const char* OutcomeReason(CaptureOutcome outcome) {
+    switch (outcome) {
+        case CaptureOutcome::NoDevice:
+            return "no camera";
+        case CaptureOutcome::Cancelled:
+            return "no file name: free naming was cancelled or the name was refused";
+        case CaptureOutcome::NoImages:
+            return "the camera delivered no picture";
+        case CaptureOutcome::Saved:
+            break;
+    }
+    return "";
+}
+
+int RunCaptureCommand(CommandContext& context, std::span<const std::string> args) {
+    std::vector<OptionSpec> specs(ProcessingOptionSpecs().begin(), ProcessingOptionSpecs().end());
+    specs.push_back({"camera", 0, true});
+    specs.push_back({"count", 0, true});
+    std::string error;
+    const auto arguments = ParseArguments(args, specs, error);
+    if (!arguments)
+        return UsageError(context, error);
+    if (!arguments->Positional().empty())
+        return UsageError(context, "takes no file arguments");
+    const std::string source = arguments->Value("camera").value_or("demo");
+    if (!ParseCameraSource(source)) {
+        return UsageError(context,
+                          "--camera must be demo, file:PATH, http://HOST:PORT/INDEX, "
+                          "/dev/videoN or VID:PID[:INDEX]");
+    }
+    const auto count = ParseInteger(arguments->Value("count").value_or("1"), 1, 100000);
+    if (!count)
+        return UsageError(context, "--count must be a number from 1 to 100000");
+
+    SystemSettings settings;
+    LoadCommandSettings(context, settings);
+    // The options apply to each capture's working copy; Sys.ini keeps its own values.
+    SystemSettings adjusted = settings;
+    if (!ApplyProcessingOptions(*arguments, adjusted, error))
+        return UsageError(context, error);
+    if (!SetUpEffectiveFolder(settings, NameClock::Now())) {
+        ReportFailure(context, settings.effectiveFolder, "the storage folder cannot be created");
+        return kExitSomeFailed;
+    }
+
+    OpenedCamera camera = OpenCamera(source);
+    if (!camera.facade) {
+        ReportFailure(context, source, camera.error.empty() ? "cannot open" : camera.error);
+        return kExitSomeFailed;
+    }
+    if (!camera.facade->Run()) {
+        ReportFailure(context, source, "the camera does not start");
+        return kExitSomeFailed;
+    }
+    FacadeCaptureSource document(*camera.facade);
+    if (adjusted.CUTPAGETYPE == 2) {
+        const EdgeRect& box = adjusted.customCropRect;
+        document.OverrideCropRect({box.left, box.top, box.right, box.bottom});
+    }
+
+    ConsoleUiPort ui = ConsoleUiPort::OnTerminal();
+    CaptureCommandInputs inputs;
+    inputs.devices.document = &document;
+    inputs.ui = &ui;
+    inputs.grab.firstFrameWait = kFirstFrameWait;
+    inputs.overrides = [&arguments](SystemSettings& working) {
+        std::string ignored;  // validated above
+        ApplyProcessingOptions(*arguments, working, ignored);
+    };
+
+    ProgressBar progress = ProgressBar::OnStandardError("capture", static_cast<size_t>(*count));
+    bool anyFailed = false;
+    for (int i = 0; i < *count; ++i) {
+        const CaptureReport report = RunCapture(settings, inputs);
+        progress.Clear();
+        if (report.outcome != CaptureOutcome::Saved) {
+            ReportFailure(context, source, OutcomeReason(report.outcome));
+            anyFailed = true;
+            break;
+        }
+        for (const auto& path : report.saved)
+            context.out << path.string() << '\n';
+        context.out.flush();
+        for (const SaveFailure& failure : report.failures) {
+            ReportFailure(context, source, failure.message);
+        }
+        anyFailed |= !report.failures.empty();
+        if (!report.settingsSaved) {
+            ReportFailure(context, settings.File().Path().string(),
+                          "the settings cannot be saved; the next index is not stored");
+            anyFailed = true;
+        }
+        progress.Advance();
+    }
+    camera.facade->Stop();
+    return anyFailed ? kExitSomeFailed : kExitSuccess;
+}
+
+const std::string kCaptureHelp =
+    std::string(
+        "[--config FILE] capture [--camera SRC] [--count N] [OPTIONS]\n"
+        "\n"
+        "Runs the capture command on a camera, as the capture button "
+        "of the desktop program\n"
+        "does: the page is processed with the settings of Sys.ini and "
+        "the options given,\n"
+        "saved in the storage folder (FOLDPATH, with a date sub-folder "
+        "when DATEFOLDER is\n"
+        "on) under the naming rule of Sys.ini, and the index advances "
+        "in Sys.ini. Prints\n"
+        "each written path. Waits up to 10 seconds for the camera's "
+        "first frame.\n"
+        "Exit status: 0 all done, 1 a capture or a file failed, 2 "
+        "usage error.\n"
+        "\n"
+        "  --camera SRC       demo (the virtual document camera, the "
+        "default), file:PATH\n"
+        "                     (a picture, or a folder of pictures), "
+        "http://HOST:PORT/INDEX,\n"
+        "                     /dev/videoN or VID:PID[:INDEX]\n"
+        "  --count N          capture N times in a row (default 1)\n") +
+    kProcessingOptionsHelp;
+
+}  // namespace
+
+extern const Command kCaptureCommand;
+const Command kCaptureCommand{
+    "capture",
+    "run the capture command on a camera with the settings; print each written "
+    "path",
+    kCaptureHelp,
+    RunCaptureCommand,
+};
+
+}  // namespace lumigrab::cli
