@@ -2,6 +2,7 @@
 
 #include "imaging/PageImage.h"
 
+#include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -29,9 +30,6 @@ cv::Mat ShrinkToTenth(const cv::Mat& gray) {
     }
     return small;
 }
-
-// Rows per work unit of the final pass: its eight planes stay in the core's cache.
-constexpr int kChunkRows = 16;
 
 // Otsu's threshold of an 8-bit histogram, with the arithmetic of OpenCV's THRESH_OTSU.
 int OtsuThreshold(const std::array<int64_t, 256>& histogram, size_t total) {
@@ -93,29 +91,40 @@ int SubtractAndOtsu(const cv::Mat& localMax, cv::Mat& range) {
     return OtsuThreshold(histogram, range.total());
 }
 
-// The two rules and their combination, on a band of rows.
-struct PixelRules {
-    const cv::Mat& gray;
-    const cv::Mat& background;  // already lowered by the background threshold
-    const cv::Mat& localMax;
-    const cv::Mat& range;
-    int rangeThreshold;
-    double ratio;
-
-    void Apply(const cv::Range& rows, cv::Mat out) const {
-        const cv::Mat g = gray.rowRange(rows);
-        cv::Mat highContrast, highRule, lowRule;
-        cv::compare(range.rowRange(rows), rangeThreshold, highContrast, cv::CMP_GT);
-        range.rowRange(rows).convertTo(highRule, CV_8U, ratio);
-        cv::subtract(localMax.rowRange(rows), highRule, highRule);
-        cv::compare(g, highRule, highRule, cv::CMP_GT);
-        cv::compare(g, background.rowRange(rows), lowRule, cv::CMP_GT);
-        // high where the range is high, low elsewhere: low ^ ((high ^ low) & mask)
-        cv::bitwise_xor(highRule, lowRule, highRule);
-        cv::bitwise_and(highRule, highContrast, highRule);
-        cv::bitwise_xor(highRule, lowRule, out);
+// The two rules and their combination for one row: where the range is above its threshold,
+// gray > localMax - range x ratio (each step saturating, the product rounded to nearest even as
+// an 8-bit convertTo rounds it); elsewhere gray > lowered background. `out` may be `range`.
+void ApplyRules(const uchar* gray, const uchar* background, const uchar* localMax,
+                const uchar* range, uchar rangeThreshold, float ratio, int cols, uchar* out) {
+    int x = 0;
+#if CV_SIMD
+    const cv::v_float32 scale = cv::vx_setall_f32(ratio);
+    const cv::v_uint8 threshold = cv::vx_setall_u8(rangeThreshold);
+    auto scaled = [&](const cv::v_uint32& r) {
+        return cv::v_round(cv::v_cvt_f32(cv::v_reinterpret_as_s32(r)) * scale);
+    };
+    for (; x + cv::v_uint8::nlanes <= cols; x += cv::v_uint8::nlanes) {
+        const cv::v_uint8 r = cv::vx_load(range + x);
+        cv::v_uint16 r0, r1;
+        cv::v_expand(r, r0, r1);
+        cv::v_uint32 r00, r01, r10, r11;
+        cv::v_expand(r0, r00, r01);
+        cv::v_expand(r1, r10, r11);
+        const cv::v_uint8 rangeTimesRatio = cv::v_pack(cv::v_pack_u(scaled(r00), scaled(r01)),
+                                                       cv::v_pack_u(scaled(r10), scaled(r11)));
+        const cv::v_uint8 g = cv::vx_load(gray + x);
+        const cv::v_uint8 high = g > (cv::vx_load(localMax + x) - rangeTimesRatio);
+        const cv::v_uint8 low = g > cv::vx_load(background + x);
+        cv::v_store(out + x, cv::v_select(r > threshold, high, low));
     }
-};
+#endif
+    for (; x < cols; ++x) {
+        const int localThreshold = localMax[x] - cv::saturate_cast<uchar>(range[x] * ratio);
+        const bool pass = range[x] > rangeThreshold ? gray[x] > std::max(localThreshold, 0)
+                                                    : gray[x] > background[x];
+        out[x] = pass ? 255 : 0;
+    }
+}
 
 }  // namespace
 
@@ -139,10 +148,6 @@ cv::Mat Binarize(cv::Mat image, int structureSize, int backgroundWindow, double 
         std::min(static_cast<int>(
                      cv::threshold(contrast, unused, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU)),
                  kMaxBackgroundContrast);
-    cv::Mat background;
-    cv::resize(smallBackground, background, gray.size(), 0, 0, cv::INTER_LINEAR);
-    cv::subtract(background, cv::Scalar::all(backgroundThreshold), background);
-
     // Local range rule for strokes and edges.
     cv::Mat blurred;
     cv::GaussianBlur(gray, blurred, cv::Size(5, 5), 0, 0);
@@ -153,18 +158,20 @@ cv::Mat Binarize(cv::Mat image, int structureSize, int backgroundWindow, double 
     cv::erode(blurred, range, square, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
     const int rangeThreshold = SubtractAndOtsu(localMax, range);
 
-    // The blurred image is no longer needed: its buffer takes the result.
-    cv::Mat result = blurred;
-    const PixelRules rules{gray, background, localMax, range, rangeThreshold, ratio};
-    cv::parallel_for_(cv::Range(0, (gray.rows + kChunkRows - 1) / kChunkRows),
-                      [&](const cv::Range& chunks) {
-                          for (int chunk = chunks.start; chunk < chunks.end; ++chunk) {
-                              const int y0 = chunk * kChunkRows;
-                              const cv::Range rows(y0, std::min(gray.rows, y0 + kChunkRows));
-                              rules.Apply(rows, result.rowRange(rows));
-                          }
-                      });
-    return result;
+    // Full-size buffers are few and reused (fresh pages cost more than the arithmetic): the
+    // blurred image's buffer takes the enlarged background, and the result is written over the
+    // range, pixel by pixel after reading it.
+    cv::Mat background = blurred;
+    cv::resize(smallBackground, background, gray.size(), 0, 0, cv::INTER_LINEAR);
+    cv::subtract(background, cv::Scalar::all(backgroundThreshold), background);
+    cv::parallel_for_(cv::Range(0, gray.rows), [&](const cv::Range& rows) {
+        for (int y = rows.start; y < rows.end; ++y) {
+            ApplyRules(gray.ptr<uchar>(y), background.ptr<uchar>(y), localMax.ptr<uchar>(y),
+                       range.ptr<uchar>(y), static_cast<uchar>(rangeThreshold),
+                       static_cast<float>(ratio), gray.cols, range.ptr<uchar>(y));
+        }
+    });
+    return range;
 }
 
 }  // namespace lumigrab

@@ -52,8 +52,9 @@ cv::Mat Brightness(const cv::Mat& bgr) {
 }
 
 // The paper mask: pixels brighter than a coarse, lowered background (so ink and objects fall
-// out), eroded so their anti-aliased rims fall out too.
-cv::Mat PaperMask(const cv::Mat& brightness) {
+// out), eroded so their anti-aliased rims fall out too. `spare` receives a free buffer of the
+// page's size for later use (fresh pages cost more than the arithmetic on them).
+cv::Mat PaperMask(const cv::Mat& brightness, cv::Mat& spare) {
     cv::Mat small;
     if (brightness.cols >= 5 && brightness.rows >= 5) {
         cv::resize(brightness, small, cv::Size(), 0.1, 0.1, cv::INTER_LINEAR);
@@ -64,13 +65,13 @@ cv::Mat PaperMask(const cv::Mat& brightness) {
     cv::blur(small, small, cv::Size(side, side));
     cv::subtract(small, cv::Scalar::all(kCoarseOffset), small);
     cv::max(small, cv::Scalar::all(kCoarseFloor), small);
-    cv::Mat coarse;
+    cv::Mat coarse, mask;
     cv::resize(small, coarse, brightness.size(), 0, 0, cv::INTER_LINEAR);
-    cv::Mat mask;
     cv::compare(brightness, coarse, mask, cv::CMP_GT);
-    cv::erode(mask, mask,
+    cv::erode(mask, coarse,
               cv::getStructuringElement(cv::MORPH_RECT, cv::Size(kMaskErosion, kMaskErosion)));
-    return mask;
+    spare = mask;
+    return coarse;
 }
 
 // Mean and standard deviation of the brightness over the mask, with the arithmetic of
@@ -85,17 +86,21 @@ std::pair<double, double> MaskedMeanDeviation(const cv::Mat& brightness, const c
         for (int y = rows.start; y < rows.end; ++y) {
             const uchar* __restrict values = brightness.ptr<uchar>(y);
             const uchar* __restrict paper = mask.ptr<uchar>(y);
-            uint32_t rowCount = 0, rowSum = 0, rowSquares = 0;
-            for (int x = 0; x < cols; ++x) {
-                const uint32_t take = paper[x] != 0;
-                const uint32_t v = values[x] * take;
-                rowCount += take;
-                rowSum += v;
-                rowSquares += v * v;
+            // 32-bit sums over at most 65536 pixels cannot overflow (255^2 x 65536 < 2^32).
+            for (int start = 0; start < cols; start += 65536) {
+                const int end = std::min(cols, start + 65536);
+                uint32_t blockCount = 0, blockSum = 0, blockSquares = 0;
+                for (int x = start; x < end; ++x) {
+                    const uint32_t take = paper[x] != 0;
+                    const uint32_t v = values[x] * take;
+                    blockCount += take;
+                    blockSum += v;
+                    blockSquares += v * v;
+                }
+                partCount += blockCount;
+                partSum += blockSum;
+                partSquares += blockSquares;
             }
-            partCount += rowCount;
-            partSum += rowSum;
-            partSquares += rowSquares;
         }
         std::lock_guard lock(mutex);
         count += partCount;
@@ -204,7 +209,8 @@ bool CImageProcess::RemoveShadow(const cv::Mat& in, cv::Mat& out) const {
     }
     const bool colour = source.channels() == 3;
     const cv::Mat brightness = colour ? Brightness(source) : source;
-    const cv::Mat mask = PaperMask(brightness);
+    cv::Mat background;
+    const cv::Mat mask = PaperMask(brightness, background);
     const auto [mean, deviation] = MaskedMeanDeviation(brightness, mask);
     if (mean < kMinimumPaperMean) {
         out = source.clone();
@@ -212,7 +218,6 @@ bool CImageProcess::RemoveShadow(const cv::Mat& in, cv::Mat& out) const {
     }
     const cv::Mat grid =
         PaperBackgroundGrid(brightness, mask, static_cast<int>(mean - kCellDeviations * deviation));
-    cv::Mat background;
     cv::resize(grid, background, brightness.size(), 0, 0, cv::INTER_LINEAR);
 
     // Write into the caller's matrix when it is a separate buffer of the right shape.

@@ -16,7 +16,11 @@ constexpr int kOutlierDrop = 10;
 // Mean paper brightness of each grid cell; 0 where the cell has too little paper or is much
 // darker than the page's paper (a shadowed or covered spot that would spoil the estimate).
 cv::Mat PaperGrid(const cv::Mat& brightness, const cv::Mat& mask, int cellThreshold) {
-    const int gridRows = std::max(1, kShadowGridColumns * brightness.rows / brightness.cols);
+    const int gridRows = kShadowGridColumns * brightness.rows / brightness.cols;
+    // A page too flat for one row of square cells has no estimate anywhere; one empty row
+    // says so.
+    if (gridRows == 0)
+        return cv::Mat::zeros(1, kShadowGridColumns, CV_8UC1);
     cv::Mat grid = cv::Mat::zeros(gridRows, kShadowGridColumns, CV_8UC1);
     const double pitch = brightness.cols / static_cast<double>(kShadowGridColumns);
     const int side = static_cast<int>(pitch);

@@ -16,7 +16,7 @@ inline constexpr int kShadowGridColumns = 200;
 // `cellThreshold`; then per column, cells clearly darker than both ends are dropped, well
 // covered columns are replaced by a least-squares quadratic, and the remaining gaps take the
 // nearest column that has a value. A value of 0 means no estimate; a page narrower than the
-// grid has none (a single empty row is returned).
+// grid, or too flat for one row of cells, has none (a single empty row is returned).
 cv::Mat PaperBackgroundGrid(const cv::Mat& brightness, const cv::Mat& paperMask, int cellThreshold);
 
 }  // namespace lumigrab
