@@ -24,18 +24,20 @@ cv::Mat ToEightBit(const cv::Mat& image) {
     return eight;
 }
 
-cv::Mat ToBgr(const cv::Mat& image) {
+cv::Mat DropAlpha(const cv::Mat& image) {
+    if (image.channels() != 4)
+        return image;
     cv::Mat bgr;
-    switch (image.channels()) {
-        case 1:
-            cv::cvtColor(image, bgr, cv::COLOR_GRAY2BGR);
-            return bgr;
-        case 4:
-            cv::cvtColor(image, bgr, cv::COLOR_BGRA2BGR);
-            return bgr;
-        default:
-            return image;
-    }
+    cv::cvtColor(image, bgr, cv::COLOR_BGRA2BGR);
+    return bgr;
+}
+
+cv::Mat ToBgr(const cv::Mat& image) {
+    if (image.empty() || image.channels() != 1)
+        return image;
+    cv::Mat bgr;
+    cv::cvtColor(image, bgr, cv::COLOR_GRAY2BGR);
+    return bgr;
 }
 
 cv::Mat ToPageChannels(const cv::Mat& bgr, int colorMode) {
@@ -52,7 +54,7 @@ cv::Mat ToPageChannels(const cv::Mat& bgr, int colorMode) {
 
 }  // namespace
 
-cv::Mat ReadImageFile(const std::filesystem::path& path, std::string* error) {
+cv::Mat ReadImageFileChannels(const std::filesystem::path& path, std::string* error) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
         SetError(error, path, ec ? ec.message() : "no such file");
@@ -70,14 +72,18 @@ cv::Mat ReadImageFile(const std::filesystem::path& path, std::string* error) {
         SetError(error, path, "not a readable image file");
         return {};
     }
-    return ToBgr(ToEightBit(image));
+    return DropAlpha(ToEightBit(image));
+}
+
+cv::Mat ReadImageFile(const std::filesystem::path& path, std::string* error) {
+    return ToBgr(ReadImageFileChannels(path, error));
 }
 
 cv::Mat ComposeMergedPage(const cv::Mat& first, const cv::Mat& second, bool vertical, int gap,
                           int colorMode) {
     gap = std::max(gap, 0);
-    const cv::Mat a = ToPageChannels(ToBgr(first), colorMode);
-    const cv::Mat b = ToPageChannels(ToBgr(second), colorMode);
+    const cv::Mat a = ToPageChannels(ToBgr(DropAlpha(first)), colorMode);
+    const cv::Mat b = ToPageChannels(ToBgr(DropAlpha(second)), colorMode);
     const cv::Size size = vertical ? cv::Size(std::max(a.cols, b.cols), a.rows + gap + b.rows)
                                    : cv::Size(a.cols + gap + b.cols, std::max(a.rows, b.rows));
     cv::Mat page(size, a.type(), cv::Scalar::all(255));

@@ -30,6 +30,12 @@ public:
 inline constexpr int kMergeColorGray = 1;
 inline constexpr int kMergeColorBlackWhite = 2;
 
+// Loads an image file with 8-bit samples in its own channel count: one for grey and one-bit files
+// (one-bit black as 0, white as 255), three (BGR) for colour; an alpha channel is dropped and
+// 16-bit samples are scaled down. Empty when the file cannot be read as an image; then `error`,
+// when given, names the file and the reason.
+cv::Mat ReadImageFileChannels(const std::filesystem::path& path, std::string* error = nullptr);
+
 // Loads an image file as three 8-bit channels (BGR); grey and one-bit files are expanded, one-bit
 // black as 0 and white as 255. Empty when the file cannot be read as an image; then `error`, when
 // given, names the file and the reason.

@@ -55,11 +55,12 @@ bool AtomicFile::Open(std::string* error) {
         if (ec)
             return fail(folder, "cannot create folder: " + ec.message());
     }
+    // Readable too: libtiff reads back what it wrote to link the pages of a file.
     // O_EXCL with a fresh name instead of mkstemp: the new file gets the usual 0666 & ~umask
     // permissions the final file should have, not mkstemp's 0600.
     for (int attempt = 0; attempt < 16; ++attempt) {
         tempPath_ = TemporarySibling(target_);
-        fd_ = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd_ = ::open(tempPath_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0)
             return true;
         if (errno != EEXIST)

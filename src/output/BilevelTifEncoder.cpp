@@ -14,10 +14,10 @@ bool BilevelTifEncoder::Supports(const cv::Mat& image) const {
     return image.depth() == CV_8U && (image.channels() == 1 || image.channels() == 3);
 }
 
-bool BilevelTifEncoder::Encode(const cv::Mat& image, AtomicFile& file, std::string& error) const {
+bool BilevelTifEncoder::Encode(const cv::Mat& image, int fd, std::string& error) const {
     const BilevelPage page = PackBilevel(image);
     TiffFile tiff;
-    if (!tiff.Open(file.TempPath(), "w", error))
+    if (!tiff.OpenDescriptor(fd, "w", error))
         return false;
     // Marks the file as a page of a document, as scanners do; one page of one.
     TIFFSetField(tiff.Handle(), TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);

@@ -14,7 +14,7 @@ public:
 
     // 8-bit images of one or three channels (three are converted to grey).
     bool Supports(const cv::Mat& image) const override;
-    bool Encode(const cv::Mat& image, AtomicFile& file, std::string& error) const override;
+    bool Encode(const cv::Mat& image, int fd, std::string& error) const override;
 
 private:
     int xDpi_;

@@ -108,7 +108,7 @@ bool GifEncoder::Supports(const cv::Mat& image) const {
            image.cols <= kMaxSide && image.rows <= kMaxSide;
 }
 
-bool GifEncoder::Encode(const cv::Mat& image, AtomicFile& file, std::string& error) const {
+bool GifEncoder::Encode(const cv::Mat& image, int fd, std::string& error) const {
     IndexedImage indexed;
     if (image.channels() == 1) {
         indexed = IndexGrey(image.isContinuous() ? image : image.clone());
@@ -118,7 +118,7 @@ bool GifEncoder::Encode(const cv::Mat& image, AtomicFile& file, std::string& err
     std::vector<std::uint8_t> bytes;
     if (!EncodeIndexed(indexed, bytes, error))
         return false;
-    return WriteAllBytes(file.Fd(), bytes.data(), bytes.size(), error);
+    return WriteAllBytes(fd, bytes.data(), bytes.size(), error);
 }
 
 }  // namespace lumigrab

@@ -12,7 +12,7 @@ class GifEncoder : public IImageEncoder {
 public:
     // 8-bit images of one or three channels, at most 65535 pixels each way.
     bool Supports(const cv::Mat& image) const override;
-    bool Encode(const cv::Mat& image, AtomicFile& file, std::string& error) const override;
+    bool Encode(const cv::Mat& image, int fd, std::string& error) const override;
 };
 
 }  // namespace lumigrab

@@ -24,7 +24,7 @@ bool WriteEncodedFile(const std::filesystem::path& path, const cv::Mat& image,
     if (!file.Open(error))
         return false;
     std::string reason;
-    if (!encoder.Encode(image, file, reason))
+    if (!encoder.Encode(image, file.Fd(), reason))
         return fail(reason);
     return file.Commit(error);
 }

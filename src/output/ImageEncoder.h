@@ -21,9 +21,10 @@ public:
     // Whether this format can store the image's depth and channel count.
     virtual bool Supports(const cv::Mat& image) const = 0;
 
-    // Writes the complete file into the open temporary file. On failure returns false and says
-    // why in `error` (without the path; the caller adds it).
-    virtual bool Encode(const cv::Mat& image, AtomicFile& file, std::string& error) const = 0;
+    // Writes the complete file to `fd`, an empty file open for writing (the descriptor stays
+    // open). On failure returns false and says why in `error` (without the path; the caller adds
+    // it).
+    virtual bool Encode(const cv::Mat& image, int fd, std::string& error) const = 0;
 };
 
 // Writes `image` to `path` through `encoder`: nothing appears under `path` unless the whole file

@@ -89,13 +89,13 @@ bool JpegEncoder::Supports(const cv::Mat& image) const {
            image.cols <= JPEG_MAX_DIMENSION && image.rows <= JPEG_MAX_DIMENSION;
 }
 
-bool JpegEncoder::Encode(const cv::Mat& image, AtomicFile& file, std::string& error) const {
-    const int fd = ::dup(file.Fd());
-    std::FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+bool JpegEncoder::Encode(const cv::Mat& image, int fd, std::string& error) const {
+    const int own = ::dup(fd);
+    std::FILE* out = own >= 0 ? ::fdopen(own, "wb") : nullptr;
     if (!out) {
         error = std::strerror(errno);
-        if (fd >= 0)
-            ::close(fd);
+        if (own >= 0)
+            ::close(own);
         return false;
     }
     char message[JMSG_LENGTH_MAX] = {};

@@ -15,7 +15,7 @@ public:
 
     // 8-bit images of one (grey) or three (BGR) channels.
     bool Supports(const cv::Mat& image) const override;
-    bool Encode(const cv::Mat& image, AtomicFile& file, std::string& error) const override;
+    bool Encode(const cv::Mat& image, int fd, std::string& error) const override;
 
 private:
     int quality_;

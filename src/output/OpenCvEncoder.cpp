@@ -21,7 +21,7 @@ bool OpenCvEncoder::Supports(const cv::Mat& image) const {
     return channels == 1 || channels == 3 || channels == 4;
 }
 
-bool OpenCvEncoder::Encode(const cv::Mat& image, AtomicFile& file, std::string& error) const {
+bool OpenCvEncoder::Encode(const cv::Mat& image, int fd, std::string& error) const {
     std::vector<uchar> bytes;
     try {
         if (!cv::imencode(dotExtension_, image, bytes)) {
@@ -32,7 +32,7 @@ bool OpenCvEncoder::Encode(const cv::Mat& image, AtomicFile& file, std::string& 
         error = e.err;
         return false;
     }
-    return WriteAllBytes(file.Fd(), bytes.data(), bytes.size(), error);
+    return WriteAllBytes(fd, bytes.data(), bytes.size(), error);
 }
 
 }  // namespace lumigrab

@@ -19,7 +19,7 @@ public:
     bool HasCodec() const;
 
     bool Supports(const cv::Mat& image) const override;
-    bool Encode(const cv::Mat& image, AtomicFile& file, std::string& error) const override;
+    bool Encode(const cv::Mat& image, int fd, std::string& error) const override;
 
 private:
     std::string dotExtension_;

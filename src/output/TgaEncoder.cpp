@@ -24,7 +24,7 @@ bool TgaEncoder::Supports(const cv::Mat& image) const {
            image.cols <= kMaxSide && image.rows <= kMaxSide;
 }
 
-bool TgaEncoder::Encode(const cv::Mat& image, AtomicFile& file, std::string& error) const {
+bool TgaEncoder::Encode(const cv::Mat& image, int fd, std::string& error) const {
     const bool grey = image.channels() == 1;
     std::array<std::uint8_t, 18> header{};  // no image id, no colour map, origin (0, 0)
     header[2] = grey ? kTypeGrey : kTypeTrueColour;
@@ -32,7 +32,7 @@ bool TgaEncoder::Encode(const cv::Mat& image, AtomicFile& file, std::string& err
     PutLittleEndian16(&header[14], image.rows);
     header[16] = grey ? 8 : 24;  // bits per pixel; TGA's true colour is BGR order like ours
     header[17] = 0;              // no alpha bits, bottom-left origin
-    if (!WriteAllBytes(file.Fd(), header.data(), header.size(), error))
+    if (!WriteAllBytes(fd, header.data(), header.size(), error))
         return false;
 
     // Gather rows bottom-up into blocks to keep the number of system calls small.
@@ -45,7 +45,7 @@ bool TgaEncoder::Encode(const cv::Mat& image, AtomicFile& file, std::string& err
         const std::uint8_t* row = image.ptr<std::uint8_t>(y);
         block.insert(block.end(), row, row + rowBytes);
         if (block.size() >= rowBytes * rowsPerBlock || y == 0) {
-            if (!WriteAllBytes(file.Fd(), block.data(), block.size(), error))
+            if (!WriteAllBytes(fd, block.data(), block.size(), error))
                 return false;
             block.clear();
         }

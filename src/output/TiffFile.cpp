@@ -1,7 +1,11 @@
 #include "output/TiffFile.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace lumigrab {
 
@@ -10,15 +14,37 @@ TiffFile::~TiffFile() {
         TIFFClose(tiff_);
 }
 
-bool TiffFile::Open(const std::filesystem::path& path, const char* mode, std::string& error) {
+TIFFOpenOptions* TiffFile::NewOptions() {
     lastError_.clear();
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, &TiffFile::CollectError, this);
     TIFFOpenOptionsSetWarningHandlerExtR(options, &TiffFile::IgnoreWarning, nullptr);
+    return options;
+}
+
+bool TiffFile::Open(const std::filesystem::path& path, const char* mode, std::string& error) {
+    TIFFOpenOptions* options = NewOptions();
     tiff_ = TIFFOpenExt(path.c_str(), mode, options);
     TIFFOpenOptionsFree(options);
     if (!tiff_)
         error = LastError("not a readable TIFF file");
+    return tiff_ != nullptr;
+}
+
+bool TiffFile::OpenDescriptor(int fd, const char* mode, std::string& error) {
+    // libtiff closes the descriptor it was given, so it gets its own duplicate.
+    const int own = ::dup(fd);
+    if (own < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    TIFFOpenOptions* options = NewOptions();
+    tiff_ = TIFFFdOpenExt(own, "", mode, options);
+    TIFFOpenOptionsFree(options);
+    if (!tiff_) {
+        ::close(own);
+        error = LastError("cannot start the TIFF file");
+    }
     return tiff_ != nullptr;
 }
 

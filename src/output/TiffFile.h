@@ -21,6 +21,9 @@ public:
     // `mode` as for TIFFOpen ("r", "w", ...). False with the library's reason in `error`.
     bool Open(const std::filesystem::path& path, const char* mode, std::string& error);
 
+    // The same on a descriptor open for writing; the descriptor itself stays open.
+    bool OpenDescriptor(int fd, const char* mode, std::string& error);
+
     // Flushes pending data and closes; false with the reason when anything failed to be written.
     bool Close(std::string& error);
 
@@ -30,6 +33,8 @@ public:
     std::string LastError(const char* fallback) const;
 
 private:
+    TIFFOpenOptions* NewOptions();
+
     static int CollectError(TIFF*, void* self, const char* module, const char* format,
                             va_list args);
     static int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }

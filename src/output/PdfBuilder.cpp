@@ -1,0 +1,55 @@
+#include "output/PdfBuilder.h"
+
+#include "output/AtomicFile.h"
+#include "output/PdfDocument.h"
+
+namespace lumigrab {
+namespace {
+
+// `path` with everything from the last "." of its file name replaced by ".pdf".
+std::filesystem::path PdfPathFor(const std::filesystem::path& path) {
+    std::filesystem::path pdf = path;
+    pdf.replace_extension(".pdf");
+    return pdf;
+}
+
+}  // namespace
+
+bool PdfBuilder::SetOutputPath(const std::filesystem::path& path) {
+    outputPath_ = PdfPathFor(path);
+    return true;
+}
+
+PdfBuildResult PdfBuilder::BuildPdf(const std::vector<std::filesystem::path>& pages,
+                                    const PdfProgress& progress) const {
+    PdfBuildResult result;
+    if (outputPath_.empty()) {
+        result.error = "no output path";
+        return result;
+    }
+    PdfDocument document;
+    if (!document.Valid(result.error))
+        return result;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        std::string reason;
+        if (!document.AddImagePage(pages[i], reason))
+            result.skipped.push_back({pages[i], reason});
+        if (progress)
+            progress(i + 1, pages.size());
+    }
+    result.written = document.Save(outputPath_, result.error);
+    return result;
+}
+
+bool ImageToPdf(const std::filesystem::path& imagePath, std::string* error) {
+    std::string reason;
+    PdfDocument document;
+    if (!document.Valid(reason) || !document.AddImagePage(imagePath, reason)) {
+        if (error)
+            *error = DescribeFileError(imagePath, reason);
+        return false;
+    }
+    return document.Save(PdfPathFor(imagePath), error ? *error : reason);
+}
+
+}  // namespace lumigrab

@@ -1,0 +1,149 @@
+#include "output/PdfDocument.h"
+
+#include "imaging/Merge.h"
+#include "output/AtomicFile.h"
+#include "output/JpegEncoder.h"
+#include "output/PageFile.h"
+#include "output/ScratchFile.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace lumigrab {
+namespace {
+
+// Quality of the JPEG that pages in other formats are re-encoded to.
+constexpr int kReencodeQuality = 90;
+
+}  // namespace
+
+PdfPageSize PageSizeForImage(int width, int height) {
+    const double longer = std::max(width, height);
+    const double scale = longer > kMaxPdfPageSide ? kMaxPdfPageSide / longer : 1.0;
+    return {std::max(width * scale, kMinPdfPageSide), std::max(height * scale, kMinPdfPageSide)};
+}
+
+PdfDocument::PdfDocument() {
+    doc_ = HPDF_New(&PdfDocument::OnError, this);
+    if (!doc_)
+        return;
+    HPDF_SetPageMode(doc_, HPDF_PAGE_MODE_USE_NONE);
+    HPDF_SetCompressionMode(doc_, HPDF_COMP_ALL);
+}
+
+PdfDocument::~PdfDocument() {
+    if (doc_)
+        HPDF_Free(doc_);
+}
+
+bool PdfDocument::Valid(std::string& error) const {
+    if (!doc_)
+        error = "error: cannot create PdfDoc object";
+    return doc_ != nullptr;
+}
+
+void PdfDocument::OnError(HPDF_STATUS errorNo, HPDF_STATUS detailNo, void* self) {
+    char text[64];
+    std::snprintf(text, sizeof text, "ERROR: error_no=%04X, detail_no=%u",
+                  static_cast<unsigned>(errorNo), static_cast<unsigned>(detailNo));
+    static_cast<PdfDocument*>(self)->libraryError_ = text;
+}
+
+std::string PdfDocument::TakeError(const char* fallback) {
+    std::string error = libraryError_.empty() ? std::string(fallback) : libraryError_;
+    libraryError_.clear();
+    // libharu refuses every later call on a document with a pending error.
+    HPDF_ResetError(doc_);
+    return error;
+}
+
+HPDF_Image PdfDocument::LoadDecodedImage(const std::filesystem::path& file, std::string& error) {
+    const cv::Mat image = ReadImageFileChannels(file);
+    if (image.empty()) {
+        error = "not a readable image file";
+        return nullptr;
+    }
+    const JpegEncoder encoder(kReencodeQuality, 96, 96);
+    if (!encoder.Supports(image)) {
+        error = "image too large to re-encode";
+        return nullptr;
+    }
+    ScratchFile scratch;
+    if (!scratch.Create(".jpg", error) || !encoder.Encode(image, scratch.Fd(), error)) {
+        return nullptr;
+    }
+    HPDF_Image loaded = HPDF_LoadJpegImageFromFile(doc_, scratch.Path().c_str());
+    if (!loaded)
+        error = TakeError("cannot embed the re-encoded page");
+    return loaded;
+}
+
+HPDF_Image PdfDocument::LoadPageImage(const std::filesystem::path& file, std::string& error) {
+    switch (SniffPageFile(file, error)) {
+        case PageFileKind::Unreadable:
+            return nullptr;
+        case PageFileKind::Jpeg: {
+            // Embedded byte for byte: no generation loss, and no decoding work.
+            if (HPDF_Image image = HPDF_LoadJpegImageFromFile(doc_, file.c_str()))
+                return image;
+            // A JPEG variant the embedder does not take may still decode.
+            const std::string embedError = TakeError("cannot embed the JPEG data");
+            HPDF_Image image = LoadDecodedImage(file, error);
+            if (!image)
+                error = embedError;
+            return image;
+        }
+        case PageFileKind::Tiff: {
+            BilevelPage page;
+            if (ReadBilevelTiff(file, page, error)) {
+                // Stored CCITT-compressed by the library, as compact as the TIFF itself. The
+                // coded runs mark set bits black; BlackIs1 false then makes the decoder emit 0,
+                // black in DeviceGray, for them.
+                HPDF_Image image = HPDF_Image_LoadRaw1BitImageFromMem(
+                    doc_, page.bits.data(), static_cast<HPDF_UINT>(page.width),
+                    static_cast<HPDF_UINT>(page.height), static_cast<HPDF_UINT>(page.bytesPerRow),
+                    HPDF_FALSE, HPDF_TRUE);
+                if (!image)
+                    error = TakeError("cannot embed the one-bit page");
+                return image;
+            }
+            if (!error.empty())
+                return nullptr;
+            return LoadDecodedImage(file, error);
+        }
+        case PageFileKind::Other:
+            break;
+    }
+    return LoadDecodedImage(file, error);
+}
+
+bool PdfDocument::AddImagePage(const std::filesystem::path& file, std::string& error) {
+    HPDF_Image image = LoadPageImage(file, error);
+    if (!image)
+        return false;
+    const PdfPageSize size = PageSizeForImage(static_cast<int>(HPDF_Image_GetWidth(image)),
+                                              static_cast<int>(HPDF_Image_GetHeight(image)));
+    HPDF_Page page = HPDF_AddPage(doc_);
+    if (!page || HPDF_Page_SetWidth(page, static_cast<HPDF_REAL>(size.width)) != HPDF_OK ||
+        HPDF_Page_SetHeight(page, static_cast<HPDF_REAL>(size.height)) != HPDF_OK ||
+        HPDF_Page_DrawImage(page, image, 0, 0, static_cast<HPDF_REAL>(size.width),
+                            static_cast<HPDF_REAL>(size.height)) != HPDF_OK) {
+        error = TakeError("cannot add the page");
+        return false;
+    }
+    ++pages_;
+    return true;
+}
+
+bool PdfDocument::Save(const std::filesystem::path& target, std::string& error) {
+    AtomicFile file(target);
+    if (!file.Open(&error))
+        return false;
+    if (HPDF_SaveToFile(doc_, file.TempPath().c_str()) != HPDF_OK) {
+        error = DescribeFileError(target, TakeError("cannot write the PDF"));
+        return false;
+    }
+    return file.Commit(&error);
+}
+
+}  // namespace lumigrab

@@ -1,0 +1,255 @@
+#include "output/ImageFileWriter.h"
+#include "output/PdfBuilder.h"
+#include "output/PdfDocument.h"
+
+#include "OutputTestSupport.h"
+
+#include <opencv2/imgcodecs.hpp>
+
+#include <algorithm>
+#include <regex>
+
+namespace lumigrab {
+namespace {
+
+namespace fs = std::filesystem;
+using test::OutputFolderTest;
+using test::Quoted;
+using test::ReadBytes;
+using test::RunCommand;
+using test::TestPage;
+
+struct PdfImage {
+    int page;
+    int width;
+    int height;
+    std::string color;
+    int bpc;
+    std::string encoding;
+};
+
+// The rows of `pdfimages -list`.
+std::vector<PdfImage> ListImages(const fs::path& pdf) {
+    std::istringstream rows(RunCommand("pdfimages -list " + Quoted(pdf) + " 2>&1"));
+    std::vector<PdfImage> images;
+    std::string line;
+    std::getline(rows, line);  // header
+    std::getline(rows, line);  // rule
+    while (std::getline(rows, line)) {
+        std::istringstream fields(line);
+        PdfImage image;
+        std::string num, type, comp, interp;
+        fields >> image.page >> num >> type >> image.width >> image.height >> image.color >> comp >>
+            image.bpc >> image.encoding;
+        if (fields)
+            images.push_back(image);
+    }
+    return images;
+}
+
+// "W x H" page sizes in points from pdfinfo, page by page.
+std::vector<std::string> PageSizes(const fs::path& pdf) {
+    const std::string info = RunCommand("pdfinfo -f 1 -l 1000 " + Quoted(pdf) + " 2>&1");
+    const std::regex size(R"(Page\s+\d+ size:\s+([\d.]+) x ([\d.]+) pts)");
+    std::vector<std::string> sizes;
+    for (auto it = std::sregex_iterator(info.begin(), info.end(), size);
+         it != std::sregex_iterator(); ++it) {
+        sizes.push_back((*it)[1].str() + " x " + (*it)[2].str());
+    }
+    return sizes;
+}
+
+int PageCount(const fs::path& pdf) {
+    std::smatch match;
+    const std::string info = RunCommand("pdfinfo " + Quoted(pdf) + " 2>&1");
+    return std::regex_search(info, match, std::regex(R"(Pages:\s+(\d+))")) ? std::stoi(match[1])
+                                                                           : -1;
+}
+
+bool Contains(const std::vector<unsigned char>& haystack,
+              const std::vector<unsigned char>& needle) {
+    return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) !=
+           haystack.end();
+}
+
+// Scratch files the builder may create in the temporary folder.
+int ScratchFileCount() {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path())) {
+        count += entry.path().filename().string().rfind("lumigrab-", 0) == 0;
+    }
+    return count;
+}
+
+class PdfBuilderTest : public OutputFolderTest {
+protected:
+    fs::path Jpeg(const std::string& name, int width, int height) {
+        const fs::path path = Path(name);
+        cv::imwrite(path.string(), TestPage(width, height));
+        return path;
+    }
+    fs::path Build(const std::vector<fs::path>& pages, PdfBuildResult* out = nullptr) {
+        PdfBuilder builder;
+        builder.SetOutputPath(Path("doc.tif"));
+        const PdfBuildResult result = builder.BuildPdf(pages);
+        EXPECT_TRUE(result.written) << result.error;
+        if (out)
+            *out = result;
+        return builder.OutputPath();
+    }
+};
+
+TEST(PdfBuilderPathTest, OutputPathReplacesTheFileNameExtensionOnly) {
+    const std::pair<fs::path, fs::path> cases[] = {{"/a/doc.tif", "/a/doc.pdf"},
+                                                   {"/a/doc", "/a/doc.pdf"},
+                                                   {"/a.b/doc", "/a.b/doc.pdf"},
+                                                   {"/a/x.y.jpg", "/a/x.y.pdf"}};
+    for (const auto& [given, expected] : cases) {
+        PdfBuilder builder;
+        EXPECT_TRUE(builder.SetOutputPath(given));
+        EXPECT_EQ(builder.OutputPath(), expected);
+    }
+}
+
+TEST(PdfPageSizeTest, OnePixelIsOnePointWithinTheFormatsLimits) {
+    struct Case {
+        int width, height;
+        double pageWidth, pageHeight;
+    };
+    const Case cases[] = {{2592, 1944, 2592, 1944},
+                          {14400, 100, 14400, 100},
+                          {28800, 7200, 14400, 3600},
+                          {1000, 20000, 720, 14400},
+                          {1, 2, 3, 3}};
+    for (const Case& c : cases) {
+        const PdfPageSize size = PageSizeForImage(c.width, c.height);
+        EXPECT_DOUBLE_EQ(size.width, c.pageWidth) << c.width << "x" << c.height;
+        EXPECT_DOUBLE_EQ(size.height, c.pageHeight) << c.width << "x" << c.height;
+    }
+}
+
+TEST_F(PdfBuilderTest, JpegPagesAreEmbeddedUnchangedAtOnePointPerPixel) {
+    const fs::path big = Jpeg("big.jpg", 2592, 1944);
+    const fs::path upper = Jpeg("small.JPG", 300, 400);
+    const fs::path pdf = Build({big, upper});
+    EXPECT_EQ(PageSizes(pdf), (std::vector<std::string>{"2592 x 1944", "300 x 400"}));
+    const auto images = ListImages(pdf);
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(images[0].encoding, "jpeg");
+    EXPECT_EQ(images[1].encoding, "jpeg");
+    const auto bytes = ReadBytes(pdf);
+    EXPECT_TRUE(Contains(bytes, ReadBytes(big)));
+    EXPECT_TRUE(Contains(bytes, ReadBytes(upper)));  // an upper-case name changes nothing
+}
+
+TEST_F(PdfBuilderTest, OneBitTifPagesBecomeCcittImages) {
+    cv::Mat page(300, 401, CV_8UC1, cv::Scalar(255));
+    cv::rectangle(page, cv::Rect(20, 20, 200, 30), cv::Scalar(0), cv::FILLED);
+    const fs::path tif = ImageFileWriter().WriteBilevelTif(page, Path("bw"));
+    const fs::path pdf = Build({tif});
+    const auto images = ListImages(pdf);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].encoding, "ccitt");
+    EXPECT_EQ(images[0].bpc, 1);
+    EXPECT_EQ(images[0].width, 408);  // the file's padded width
+    EXPECT_EQ(PageSizes(pdf), std::vector<std::string>{"408 x 300"});
+
+    // Rendered back, black stays black and white stays white.
+    RunCommand("pdftoppm -r 72 -gray " + Quoted(pdf) + " " + Quoted(Path("render")));
+    const cv::Mat render = cv::imread(Path("render-1.pgm").string(), cv::IMREAD_GRAYSCALE);
+    ASSERT_FALSE(render.empty());
+    EXPECT_LT(render.at<uchar>(35, 100), 60);
+    EXPECT_GT(render.at<uchar>(150, 300), 200);
+}
+
+TEST_F(PdfBuilderTest, OtherFormatsGoThroughAJpegLeavingNoScratchFile) {
+    const int scratchBefore = ScratchFileCount();
+    cv::imwrite(Path("grey.TIF").string(), TestPage(120, 90, 1));
+    cv::imwrite(Path("colour.png").string(), TestPage(160, 100));
+    const fs::path pdf = Build({Path("grey.TIF"), Path("colour.png")});
+    const auto images = ListImages(pdf);
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(images[0].encoding, "jpeg");
+    EXPECT_EQ(images[0].color, "gray");
+    EXPECT_EQ(images[1].encoding, "jpeg");
+    EXPECT_EQ(images[1].color, "rgb");
+    EXPECT_EQ(PageSizes(pdf), (std::vector<std::string>{"120 x 90", "160 x 100"}));
+    EXPECT_EQ(ScratchFileCount(), scratchBefore);
+    EXPECT_EQ(Names(), (std::set<std::string>{"colour.png", "doc.pdf", "grey.TIF"}));
+}
+
+TEST_F(PdfBuilderTest, OversizedImageKeepsItsPixelsOnAPageWithinTheLimit) {
+    cv::imwrite(Path("long.png").string(), TestPage(16000, 40));
+    const fs::path pdf = Build({Path("long.png")});
+    EXPECT_EQ(PageSizes(pdf), std::vector<std::string>{"14400 x 36"});
+    const auto images = ListImages(pdf);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].width, 16000);
+    EXPECT_EQ(images[0].height, 40);
+}
+
+TEST_F(PdfBuilderTest, UnreadablePagesAreSkippedAndNamedTheRestIsWritten) {
+    const fs::path good1 = Jpeg("1.jpg", 100, 80);
+    const fs::path good2 = Jpeg("2.jpg", 90, 70);
+    test::WriteBytes(Path("text.jpg"), "not an image at all");
+    test::WriteBytes(Path("truncated.png"), "\x89PNG\r\n\x1a\n");
+    test::WriteBytes(Path("empty.bmp"), "");
+    fs::create_directory(Path("folder.jpg"));
+    const std::vector<fs::path> bad = {Path("missing.jpg"), Path("text.jpg"), Path("truncated.png"),
+                                       Path("empty.bmp"), Path("folder.jpg")};
+    PdfBuildResult result;
+    const fs::path pdf = Build({good1, bad[0], bad[1], bad[2], bad[3], bad[4], good2}, &result);
+    EXPECT_EQ(PageCount(pdf), 2);
+    EXPECT_EQ(PageSizes(pdf), (std::vector<std::string>{"100 x 80", "90 x 70"}));
+    ASSERT_EQ(result.skipped.size(), bad.size());
+    for (std::size_t i = 0; i < bad.size(); ++i) {
+        EXPECT_EQ(result.skipped[i].file, bad[i]);
+        EXPECT_FALSE(result.skipped[i].reason.empty());
+    }
+}
+
+TEST_F(PdfBuilderTest, NoPagesGiveAPdfWithoutPages) {
+    const auto bytes = ReadBytes(Build({}));
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(text.rfind("%PDF-", 0), 0u);
+    EXPECT_NE(text.find("/Count 0"), std::string::npos);
+    EXPECT_NE(text.find("%%EOF"), std::string::npos);
+}
+
+TEST_F(PdfBuilderTest, ProgressIsReportedPerPage) {
+    const fs::path page = Jpeg("p.jpg", 20, 20);
+    std::vector<std::pair<std::size_t, std::size_t>> calls;
+    PdfBuilder builder;
+    builder.SetOutputPath(Path("doc"));
+    builder.BuildPdf({page, Path("missing.jpg"), page},
+                     [&](std::size_t done, std::size_t total) { calls.emplace_back(done, total); });
+    EXPECT_EQ(calls, (std::vector<std::pair<std::size_t, std::size_t>>{{1, 3}, {2, 3}, {3, 3}}));
+}
+
+TEST_F(PdfBuilderTest, UnwritableOutputLeavesNothingAndSaysWhy) {
+    test::WriteBytes(Path("file"), "x");
+    PdfBuilder builder;
+    builder.SetOutputPath(Path("file/doc.pdf"));
+    const PdfBuildResult result = builder.BuildPdf({Jpeg("p.jpg", 20, 20)});
+    EXPECT_FALSE(result.written);
+    EXPECT_NE(result.error.find("file"), std::string::npos) << result.error;
+    EXPECT_EQ(Names(), (std::set<std::string>{"file", "p.jpg"}));
+}
+
+TEST_F(PdfBuilderTest, ImageToPdfWritesOnePageBesideTheImage) {
+    cv::imwrite(Path("scan.v1.png").string(), TestPage(200, 150));
+    std::string error;
+    ASSERT_TRUE(ImageToPdf(Path("scan.v1.png"), &error)) << error;
+    EXPECT_EQ(PageSizes(Path("scan.v1.pdf")), std::vector<std::string>{"200 x 150"});
+}
+
+TEST_F(PdfBuilderTest, ImageToPdfOfANonImageFailsWithoutAFile) {
+    test::WriteBytes(Path("notes.txt"), "hello");
+    std::string error;
+    EXPECT_FALSE(ImageToPdf(Path("notes.txt"), &error));
+    EXPECT_NE(error.find("notes.txt"), std::string::npos) << error;
+    EXPECT_EQ(Names(), std::set<std::string>{"notes.txt"});
+}
+
+}  // namespace
+}  // namespace lumigrab
