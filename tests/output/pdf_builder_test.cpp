@@ -7,6 +7,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <regex>
 
 namespace lumigrab {
@@ -72,14 +73,29 @@ bool Contains(const std::vector<unsigned char>& haystack,
            haystack.end();
 }
 
-// Scratch files the builder may create in the temporary folder.
-int ScratchFileCount() {
-    int count = 0;
-    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path())) {
-        count += entry.path().filename().string().rfind("lumigrab-", 0) == 0;
+// Points the temporary folder at a private one for the life of the object, so scratch files can
+// be counted while other test programs run.
+class PrivateTemporaryFolder {
+public:
+    explicit PrivateTemporaryFolder(const fs::path& folder) : folder_(folder) {
+        fs::create_directories(folder_);
+        if (const char* old = std::getenv("TMPDIR"))
+            saved_ = old;
+        ::setenv("TMPDIR", folder_.c_str(), 1);
     }
-    return count;
-}
+    ~PrivateTemporaryFolder() {
+        if (saved_.empty()) {
+            ::unsetenv("TMPDIR");
+        } else {
+            ::setenv("TMPDIR", saved_.c_str(), 1);
+        }
+    }
+    bool Empty() const { return fs::is_empty(folder_); }
+
+private:
+    fs::path folder_;
+    std::string saved_;
+};
 
 class PdfBuilderTest : public OutputFolderTest {
 protected:
@@ -163,7 +179,7 @@ TEST_F(PdfBuilderTest, OneBitTifPagesBecomeCcittImages) {
 }
 
 TEST_F(PdfBuilderTest, OtherFormatsGoThroughAJpegLeavingNoScratchFile) {
-    const int scratchBefore = ScratchFileCount();
+    const PrivateTemporaryFolder scratch(Path("tmp"));
     cv::imwrite(Path("grey.TIF").string(), TestPage(120, 90, 1));
     cv::imwrite(Path("colour.png").string(), TestPage(160, 100));
     const fs::path pdf = Build({Path("grey.TIF"), Path("colour.png")});
@@ -174,8 +190,8 @@ TEST_F(PdfBuilderTest, OtherFormatsGoThroughAJpegLeavingNoScratchFile) {
     EXPECT_EQ(images[1].encoding, "jpeg");
     EXPECT_EQ(images[1].color, "rgb");
     EXPECT_EQ(PageSizes(pdf), (std::vector<std::string>{"120 x 90", "160 x 100"}));
-    EXPECT_EQ(ScratchFileCount(), scratchBefore);
-    EXPECT_EQ(Names(), (std::set<std::string>{"colour.png", "doc.pdf", "grey.TIF"}));
+    EXPECT_TRUE(scratch.Empty());
+    EXPECT_EQ(Names(), (std::set<std::string>{"colour.png", "doc.pdf", "grey.TIF", "tmp"}));
 }
 
 TEST_F(PdfBuilderTest, OversizedImageKeepsItsPixelsOnAPageWithinTheLimit) {
