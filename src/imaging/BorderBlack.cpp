@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace lumigrab {
@@ -132,16 +133,27 @@ void OpenBinaryMask(cv::Mat& mask, const cv::Mat& kernel) {
     // Per pixel, runs to the left and right: for the erosion the length of the set run ending
     // there, for the dilation the distance to the nearest set pixel.
     cv::Mat toLeft(rows, cols, CV_16UC1), toRight(rows, cols, CV_16UC1);
-    auto measureRuns = [&](const cv::Mat& source, bool setRuns) {
+    auto measureRuns = [&](const cv::Mat& source, bool setRuns, const std::vector<bool>* needed) {
         // Beyond the edges the run goes on for ever: set for the erosion, unset (far from
         // any set pixel) for the dilation.
         auto next = [setRuns](uint32_t run, bool set) -> uint32_t {
             return set == setRuns ? std::min<uint32_t>(run + 1, kFar) : 0;
         };
         for (int y = 0; y < rows; ++y) {
+            if (needed != nullptr && !(*needed)[y])
+                continue;
             const uchar* in = source.ptr<uchar>(y);
             uint16_t* left = toLeft.ptr<uint16_t>(y);
             uint16_t* right = toRight.ptr<uint16_t>(y);
+            // Rows of one value (most rows of a sparse mask) have one run throughout.
+            const bool anySet = std::memchr(in, 255, cols) != nullptr;
+            const bool anyUnset = std::memchr(in, 0, cols) != nullptr;
+            if (!anySet || !anyUnset) {
+                const uint16_t run = anySet == setRuns ? kFar : 0;
+                std::fill(left, left + cols, run);
+                std::fill(right, right + cols, run);
+                continue;
+            }
             uint32_t run = kFar;
             for (int x = 0; x < cols; ++x)
                 left[x] = static_cast<uint16_t>(run = next(run, in[x] != 0));
@@ -151,37 +163,55 @@ void OpenBinaryMask(cv::Mat& mask, const cv::Mat& kernel) {
             }
         }
     };
-    // For each output row, AND (erosion) or OR (dilation) of one test per kernel row; rows
-    // outside count as passing for the erosion and failing for the dilation.
-    auto combineRows = [&](cv::Mat& out, bool erode) {
-        for (int y = 0; y < rows; ++y) {
-            uchar* __restrict result = out.ptr<uchar>(y);
-            std::fill(result, result + cols, erode ? 255 : 0);
-            for (const KernelRow& k : kernelRows) {
-                const int sy = y + k.dy;
-                if (sy < 0 || sy >= rows)
-                    continue;
-                const uint16_t* __restrict left = toLeft.ptr<uint16_t>(sy);
-                const uint16_t* __restrict right = toRight.ptr<uint16_t>(sy);
-                const uint16_t a = static_cast<uint16_t>(k.left),
-                               b = static_cast<uint16_t>(k.right);
-                if (erode) {
-                    for (int x = 0; x < cols; ++x) {
-                        result[x] &= static_cast<uchar>(-((left[x] > a) & (right[x] > b)));
-                    }
-                } else {
-                    for (int x = 0; x < cols; ++x) {
-                        result[x] |= static_cast<uchar>(-((left[x] <= a) | (right[x] <= b)));
-                    }
-                }
+    // Erosion: per output row, AND of one test per kernel row (rows outside pass), the widest
+    // kernel rows first, stopping as soon as nothing in the row is left. Sparse masks mostly
+    // end after the first test.
+    std::sort(kernelRows.begin(), kernelRows.end(), [](const KernelRow& a, const KernelRow& b) {
+        return a.left + a.right > b.left + b.right;
+    });
+    cv::Mat eroded(rows, cols, CV_8UC1);
+    std::vector<bool> erodedRowSet(rows, false);
+    measureRuns(mask, true, nullptr);
+    for (int y = 0; y < rows; ++y) {
+        uchar* __restrict result = eroded.ptr<uchar>(y);
+        std::fill(result, result + cols, 255);
+        bool any = true;
+        for (const KernelRow& k : kernelRows) {
+            const int sy = y + k.dy;
+            if (sy < 0 || sy >= rows)
+                continue;
+            const uint16_t* __restrict left = toLeft.ptr<uint16_t>(sy);
+            const uint16_t* __restrict right = toRight.ptr<uint16_t>(sy);
+            const uint16_t a = static_cast<uint16_t>(k.left), b = static_cast<uint16_t>(k.right);
+            uchar remaining = 0;
+            for (int x = 0; x < cols; ++x) {
+                result[x] &= static_cast<uchar>(-((left[x] > a) & (right[x] > b)));
+                remaining |= result[x];
+            }
+            any = remaining != 0;
+            if (!any)
+                break;
+        }
+        erodedRowSet[y] = any;
+    }
+    // Dilation: per output row, OR of one test per kernel row whose eroded row has anything
+    // (rows outside fail).
+    measureRuns(eroded, false, &erodedRowSet);
+    for (int y = 0; y < rows; ++y) {
+        uchar* __restrict result = mask.ptr<uchar>(y);
+        std::fill(result, result + cols, 0);
+        for (const KernelRow& k : kernelRows) {
+            const int sy = y + k.dy;
+            if (sy < 0 || sy >= rows || !erodedRowSet[sy])
+                continue;
+            const uint16_t* __restrict left = toLeft.ptr<uint16_t>(sy);
+            const uint16_t* __restrict right = toRight.ptr<uint16_t>(sy);
+            const uint16_t a = static_cast<uint16_t>(k.left), b = static_cast<uint16_t>(k.right);
+            for (int x = 0; x < cols; ++x) {
+                result[x] |= static_cast<uchar>(-((left[x] <= a) | (right[x] <= b)));
             }
         }
-    };
-    cv::Mat eroded(rows, cols, CV_8UC1);
-    measureRuns(mask, true);
-    combineRows(eroded, true);
-    measureRuns(eroded, false);
-    combineRows(mask, false);
+    }
 }
 
 // Whitens in `image` what survives an opening of the band mask with an ellipse of `size`,
@@ -194,22 +224,26 @@ void WhitenOpenedMask(cv::Mat& image, const BorderBand& band, int size) {
     const cv::Rect imageRect(0, 0, image.cols, image.rows);
     const cv::Rect padded(-pad, -pad, image.cols + 2 * pad, image.rows + 2 * pad);
     const cv::Mat ellipse = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(size, size));
-    for (size_t i = 0; i < band.Pieces().size(); ++i) {
-        const cv::Mat& mask = band.Mask(i);
-        if (mask.empty())
-            continue;
-        const cv::Rect marked = cv::boundingRect(mask);
-        if (marked.empty())
-            continue;
-        const cv::Rect target = marked + band.Pieces()[i].tl();
-        const cv::Rect area =
-            (target - cv::Point(size, size) + cv::Size(2 * size, 2 * size)) & padded;
-        cv::Mat part(area.size(), CV_8UC1, cv::Scalar(255));
-        band.CopyTo(area & imageRect, part, (area & imageRect).tl() - area.tl());
-        OpenBinaryMask(part, ellipse);
-        cv::Mat region = image(target);
-        cv::bitwise_or(region, part(target - area.tl()), region);
-    }
+    // The pieces write disjoint parts of the image: one task each.
+    cv::parallel_for_(
+        cv::Range(0, static_cast<int>(band.Pieces().size())), [&](const cv::Range& pieces) {
+            for (int i = pieces.start; i < pieces.end; ++i) {
+                const cv::Mat& mask = band.Mask(i);
+                if (mask.empty())
+                    continue;
+                const cv::Rect marked = cv::boundingRect(mask);
+                if (marked.empty())
+                    continue;
+                const cv::Rect target = marked + band.Pieces()[i].tl();
+                const cv::Rect area =
+                    (target - cv::Point(size, size) + cv::Size(2 * size, 2 * size)) & padded;
+                cv::Mat part(area.size(), CV_8UC1, cv::Scalar(255));
+                band.CopyTo(area & imageRect, part, (area & imageRect).tl() - area.tl());
+                OpenBinaryMask(part, ellipse);
+                cv::Mat region = image(target);
+                cv::bitwise_or(region, part(target - area.tl()), region);
+            }
+        });
 }
 
 }  // namespace
