@@ -159,15 +159,16 @@ IniDocument::Line IniDocument::ParseLine(std::string text) {
 }
 
 IniDocument IniDocument::Parse(std::string_view text) {
+    // Every byte-order mark and every carriage return at a line end goes, so that parsing
+    // what Serialize wrote gives the same lines again.
     static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    while (text.starts_with(kByteOrderMark))
         text.remove_prefix(kByteOrderMark.size());
-    }
     IniDocument document;
     while (!text.empty()) {
         const std::size_t end = std::min(text.find('\n'), text.size());
         std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r')
+        while (line.ends_with('\r'))
             line.remove_suffix(1);
         document.lines_.push_back(ParseLine(std::string(line)));
         text.remove_prefix(std::min(end + 1, text.size()));
