@@ -19,17 +19,6 @@ ProgressBar ProgressBar::OnStandardError(std::string label, std::size_t total) {
     return ProgressBar(std::cerr, std::move(label), total, ::isatty(STDERR_FILENO) == 1);
 }
 
-ProgressBar::ProgressBar(ProgressBar&& other) noexcept
-    : stream_(other.stream_),
-      label_(std::move(other.label_)),
-      total_(other.total_),
-      done_(other.done_),
-      enabled_(other.enabled_),
-      drawnWidth_(other.drawnWidth_) {
-    other.enabled_ = false;
-    other.drawnWidth_ = 0;
-}
-
 ProgressBar::~ProgressBar() {
     Clear();
 }

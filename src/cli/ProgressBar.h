@@ -20,8 +20,6 @@ public:
     ~ProgressBar();
     ProgressBar(const ProgressBar&) = delete;
     ProgressBar& operator=(const ProgressBar&) = delete;
-    ProgressBar(ProgressBar&& other) noexcept;
-    ProgressBar& operator=(ProgressBar&&) = delete;
 
     // Counts finished steps (never beyond the total) and redraws.
     void Advance(std::size_t steps = 1);
