@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <regex>
 #include <string>
 
 #include "util/LogTestSupport.h"
@@ -16,9 +15,10 @@ namespace {
 using DiagnosticLogTest = testing_support::LogFolderTest;
 namespace fs = std::filesystem;
 
-// The diagnostic line format, UTC stamp with milliseconds.
-const std::regex kLine(
-    R"((\d{4})-(\d{2})-(\d{2}) (\d{2}):(\d{2}):(\d{2}):(\d{3}) - ([^\r\n]*)\((-?\d+)\): ([^\r\n]*)\r\n)");
+using testing_support::MatchesDigitPattern;
+
+// The UTC stamp that starts every line.
+constexpr std::string_view kStamp = "####-##-## ##:##:##:### - ";
 
 std::time_t UtcSeconds(int year, int month, int day, int hour, int minute, int second) {
     std::tm fields{};
@@ -44,14 +44,13 @@ TEST_F(DiagnosticLogTest, OpenNamesTheFileAfterTheUtcTimeInMilliseconds) {
     ASSERT_TRUE(log.Open(folder_));
     const fs::path path = log.FilePath();
     EXPECT_EQ(path.parent_path(), folder_);
-    std::smatch name;
-    const std::string file = path.filename().string();
-    ASSERT_TRUE(std::regex_match(
-        file, name, std::regex(R"((\d{4})(\d{2})(\d{2})(\d{2})(\d{2})(\d{2})\d{3}\.log)")))
-        << file;
+    const std::string name = path.filename().string();
+    ASSERT_TRUE(MatchesDigitPattern(name, "#################.log")) << name;
+    auto field = [&](std::size_t at, std::size_t length) {
+        return std::stoi(name.substr(at, length));
+    };
     const std::time_t stamped =
-        UtcSeconds(std::stoi(name[1]), std::stoi(name[2]), std::stoi(name[3]), std::stoi(name[4]),
-                   std::stoi(name[5]), std::stoi(name[6]));
+        UtcSeconds(field(0, 4), field(4, 2), field(6, 2), field(8, 2), field(10, 2), field(12, 2));
     EXPECT_GE(stamped, before);
     EXPECT_LE(stamped, std::time(nullptr));
 }
@@ -62,16 +61,10 @@ TEST_F(DiagnosticLogTest, WritesTheLineFormatInUtf8) {
     log.Write("CVideoDevice::CVideoDevice", 84, "初始化完成");
     log.Write("CVideoDevice::~CVideoDevice", 137, "析构完成");
     const std::string contents = ReadAll(log.FilePath());
-
-    auto lines = std::sregex_iterator(contents.begin(), contents.end(), kLine);
-    ASSERT_EQ(std::distance(lines, std::sregex_iterator()), 2) << contents;
-    EXPECT_EQ((*lines)[8], "CVideoDevice::CVideoDevice");
-    EXPECT_EQ((*lines)[9], "84");
-    EXPECT_EQ((*lines)[10], "初始化完成");
-    const std::smatch second = *std::next(lines);
-    EXPECT_EQ(second[8], "CVideoDevice::~CVideoDevice");
-    EXPECT_EQ(second[10], "析构完成");
-    EXPECT_EQ(second.position() + second.length(), static_cast<long>(contents.size()));
+    EXPECT_TRUE(MatchesDigitPattern(
+        contents, std::string(kStamp) + "CVideoDevice::CVideoDevice(84): 初始化完成\r\n" +
+                      std::string(kStamp) + "CVideoDevice::~CVideoDevice(137): 析构完成\r\n"))
+        << contents;
 }
 
 TEST_F(DiagnosticLogTest, TwoOpensAndOneCloseKeepTheFileTheSecondCloseForgetsIt) {
@@ -118,13 +111,13 @@ TEST_F(DiagnosticLogTest, LongMessageIsCutTo1024CharactersWithoutSplittingOne) {
         message += "文";
     }
     log.Write("Long", 5, message);
-    const std::string contents = ReadAll(log.FilePath());
-    std::smatch line;
-    ASSERT_TRUE(std::regex_match(contents, line, kLine));
-    const std::string head = "2000-01-01 00:00:00:000 - Long(5): ";
-    const std::string body = line[10];
-    EXPECT_EQ(head.size() + body.size() / 3 + 2, 1024u);
-    EXPECT_EQ(body.size() % 3, 0u);
+    // 26 stamp + 9 source characters, 987 message characters and the line end: 1024.
+    std::string expected = std::string(kStamp) + "Long(5): ";
+    for (int i = 0; i < 987; ++i) {
+        expected += "文";
+    }
+    expected += "\r\n";
+    EXPECT_TRUE(MatchesDigitPattern(ReadAll(log.FilePath()), expected));
 }
 
 TEST(DiagnosticLogInstance, IsOneObjectForTheProcess) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 namespace lumigrab::testing_support {
 
@@ -30,5 +31,19 @@ protected:
 
     std::filesystem::path folder_;
 };
+
+// True when `text` is `pattern` with every '#' standing for one ASCII digit.
+inline bool MatchesDigitPattern(std::string_view text, std::string_view pattern) {
+    if (text.size() != pattern.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (pattern[i] == '#' ? !digit : text[i] != pattern[i]) {
+            return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace lumigrab::testing_support

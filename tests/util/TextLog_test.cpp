@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "util/LogTestSupport.h"
@@ -12,6 +11,7 @@ namespace lumigrab {
 namespace {
 
 using TextLogTest = testing_support::LogFolderTest;
+using testing_support::MatchesDigitPattern;
 namespace fs = std::filesystem;
 
 TEST_F(TextLogTest, WriteBeforeStartReturnsZero) {
@@ -36,8 +36,7 @@ TEST_F(TextLogTest, TimePrefixIsTheLocalDateAndTime) {
     log.SetTimePrefix(true);
     ASSERT_EQ(log.Write("StartDoc failed: %d", -1), 1);
     const std::string contents = ReadAll(folder_ / "log.log");
-    EXPECT_TRUE(std::regex_match(
-        contents, std::regex(R"(\d{2}/\d{2}/\d{4} \d{2}:\d{2}:\d{2} : StartDoc failed: -1\n)")))
+    EXPECT_TRUE(MatchesDigitPattern(contents, "##/##/#### ##:##:## : StartDoc failed: -1\n"))
         << contents;
 }
 
@@ -50,9 +49,8 @@ TEST_F(TextLogTest, NamePrefixComesBeforeTheTime) {
     log.SetTimePrefix(true);
     log.Write("two");
     const std::string contents = ReadAll(folder_ / "log.log");
-    EXPECT_TRUE(std::regex_match(contents, std::regex("DocumentPrinter : one\n"
-                                                      R"(DocumentPrinter : \d{2}/\d{2}/\d{4} )"
-                                                      R"(\d{2}:\d{2}:\d{2} : two\n)")))
+    EXPECT_TRUE(MatchesDigitPattern(
+        contents, "DocumentPrinter : one\nDocumentPrinter : ##/##/#### ##:##:## : two\n"))
         << contents;
 }
 
