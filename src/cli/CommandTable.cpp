@@ -9,6 +9,9 @@ extern const Command kSettingsCommand;
 extern const Command kDetectCommand;
 extern const Command kCaptureCommand;
 extern const Command kProcessCommand;
+extern const Command kPdfCommand;
+extern const Command kTifCommand;
+extern const Command kMergeCommand;
 
 namespace {
 
@@ -17,6 +20,9 @@ const std::array kCommands = {
     &kCaptureCommand,
     &kProcessCommand,
     &kDetectCommand,
+    &kPdfCommand,
+    &kTifCommand,
+    &kMergeCommand,
 };
 
 }  // namespace

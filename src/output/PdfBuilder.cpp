@@ -20,8 +20,7 @@ bool PdfBuilder::SetOutputPath(const std::filesystem::path& path) {
     return true;
 }
 
-PdfBuildResult PdfBuilder::BuildPdf(const std::vector<std::filesystem::path>& pages,
-                                    const PdfProgress& progress) const {
+PdfBuildResult PdfBuilder::BuildPdf(const std::vector<std::filesystem::path>& pages) const {
     PdfBuildResult result;
     if (outputPath_.empty()) {
         result.error = "no output path";
@@ -30,12 +29,10 @@ PdfBuildResult PdfBuilder::BuildPdf(const std::vector<std::filesystem::path>& pa
     PdfDocument document;
     if (!document.Valid(result.error))
         return result;
-    for (std::size_t i = 0; i < pages.size(); ++i) {
+    for (const std::filesystem::path& page : pages) {
         std::string reason;
-        if (!document.AddImagePage(pages[i], reason))
-            result.skipped.push_back({pages[i], reason});
-        if (progress)
-            progress(i + 1, pages.size());
+        if (!document.AddImagePage(page, reason))
+            result.skipped.push_back({page, reason});
     }
     result.written = document.Save(outputPath_, result.error);
     return result;

@@ -7,9 +7,7 @@
 // distinct threads.
 #pragma once
 
-#include <cstddef>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,9 +24,6 @@ struct PdfBuildResult {
     std::vector<PdfPageFailure> skipped;  // page files that could not be read, left out
 };
 
-// Called after each page file with the count done so far and the total.
-using PdfProgress = std::function<void(std::size_t done, std::size_t total)>;
-
 class PdfBuilder {
 public:
     // The output path is `path` cut at its last "." (in the file name) followed by ".pdf".
@@ -37,8 +32,7 @@ public:
 
     // Writes the PDF atomically. A page file that cannot be read is left out and listed in
     // `skipped`; the other pages are still written. An empty list writes a PDF without pages.
-    PdfBuildResult BuildPdf(const std::vector<std::filesystem::path>& pages,
-                            const PdfProgress& progress = {}) const;
+    PdfBuildResult BuildPdf(const std::vector<std::filesystem::path>& pages) const;
 
 private:
     std::filesystem::path outputPath_;

@@ -232,16 +232,6 @@ TEST_F(PdfBuilderTest, NoPagesGiveAPdfWithoutPages) {
     EXPECT_NE(text.find("%%EOF"), std::string::npos);
 }
 
-TEST_F(PdfBuilderTest, ProgressIsReportedPerPage) {
-    const fs::path page = Jpeg("p.jpg", 20, 20);
-    std::vector<std::pair<std::size_t, std::size_t>> calls;
-    PdfBuilder builder;
-    builder.SetOutputPath(Path("doc"));
-    builder.BuildPdf({page, Path("missing.jpg"), page},
-                     [&](std::size_t done, std::size_t total) { calls.emplace_back(done, total); });
-    EXPECT_EQ(calls, (std::vector<std::pair<std::size_t, std::size_t>>{{1, 3}, {2, 3}, {3, 3}}));
-}
-
 TEST_F(PdfBuilderTest, UnwritableOutputLeavesNothingAndSaysWhy) {
     test::WriteBytes(Path("file"), "x");
     PdfBuilder builder;

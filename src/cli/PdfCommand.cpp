@@ -1,0 +1,79 @@
+// lumigrab-cli pdf: image files in, one PDF out, one page per input in the order given.
+#include "cli/Arguments.h"
+#include "cli/Command.h"
+#include "cli/ProgressBar.h"
+#include "output/PdfDocument.h"
+
+#include <array>
+#include <filesystem>
+#include <string>
+
+namespace lumigrab::cli {
+namespace {
+
+int RunPdf(CommandContext& context, std::span<const std::string> args) {
+    static constexpr std::array<OptionSpec, 1> kSpecs = {OptionSpec{"out", 'o', true}};
+    std::string error;
+    const auto arguments = ParseArguments(args, kSpecs, error);
+    if (!arguments)
+        return UsageError(context, error);
+    const auto out = arguments->Value("out");
+    if (!out || out->empty())
+        return UsageError(context, "-o OUT.pdf is required");
+    const std::vector<std::string>& inputs = arguments->Positional();
+    if (inputs.empty())
+        return UsageError(context, "no input files");
+
+    PdfDocument document;
+    if (!document.Valid(error)) {
+        ReportFailure(context, *out, error);
+        return kExitSomeFailed;
+    }
+    bool anyFailed = false;
+    {
+        ProgressBar progress = ProgressBar::OnStandardError("pdf", inputs.size());
+        for (const std::string& input : inputs) {
+            std::string reason;
+            if (!document.AddImagePage(input, reason)) {
+                progress.Clear();
+                ReportFailure(context, input, reason);
+                anyFailed = true;
+            }
+            progress.Advance();
+        }
+    }
+    if (document.PageCount() == 0) {
+        ReportFailure(context, *out, "no input could be read; nothing written");
+        return kExitSomeFailed;
+    }
+    if (!document.Save(*out, error)) {
+        context.err << "lumigrab-cli: " << error << '\n';  // names the file already
+        return kExitSomeFailed;
+    }
+    context.out << *out << '\n';
+    return anyFailed ? kExitSomeFailed : kExitSuccess;
+}
+
+constexpr std::string_view kPdfHelp =
+    "pdf -o OUT.pdf INPUT...\n"
+    "\n"
+    "Writes one PDF with one page per input image, in the order given, and prints its\n"
+    "path. JPEG files are embedded unchanged, one-bit TIF files as CCITT images, other\n"
+    "images as JPEG; a page is as many points as the image has pixels (scaled down to\n"
+    "the format's 14400-point limit for larger images). Inputs that cannot be read are\n"
+    "named on standard error with the reason and left out; the other pages are written.\n"
+    "Exit status: 0 all done, 1 some inputs failed, 2 usage error.\n"
+    "\n"
+    "  -o, --out OUT.pdf  the PDF to write (its folder is created when missing)\n";
+
+}  // namespace
+
+extern const Command kPdfCommand;
+const Command kPdfCommand{
+    "pdf",
+    "combine image files into one PDF, one page per input",
+    kPdfHelp,
+    RunPdf,
+};
+
+}  // namespace lumigrab::cli

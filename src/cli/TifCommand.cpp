@@ -1,0 +1,91 @@
+// lumigrab-cli tif: image files in, one multi-page TIF out, one page per input in order.
+#include "cli/Arguments.h"
+#include "cli/Command.h"
+#include "cli/ProgressBar.h"
+#include "imaging/Merge.h"
+#include "output/TifPageWriter.h"
+
+#include <array>
+#include <string>
+
+namespace lumigrab::cli {
+namespace {
+
+// Black-and-white pages (one-bit files, or grey images of only black and white) stay one-bit
+// and lossless; other grey images stay grey.
+TifPageKind PageKindFor(const cv::Mat& image) {
+    if (image.channels() != 1)
+        return TifPageKind::Colour;
+    const bool onlyBlackAndWhite = cv::countNonZero((image != 0) & (image != 255)) == 0;
+    return onlyBlackAndWhite ? TifPageKind::Bilevel : TifPageKind::Grey;
+}
+
+int RunTif(CommandContext& context, std::span<const std::string> args) {
+    static constexpr std::array<OptionSpec, 1> kSpecs = {OptionSpec{"out", 'o', true}};
+    std::string error;
+    const auto arguments = ParseArguments(args, kSpecs, error);
+    if (!arguments)
+        return UsageError(context, error);
+    const auto out = arguments->Value("out");
+    if (!out || out->empty())
+        return UsageError(context, "-o OUT.tif is required");
+    const std::vector<std::string>& inputs = arguments->Positional();
+    if (inputs.empty())
+        return UsageError(context, "no input files");
+
+    // Failures name their file already ("FILE: REASON").
+    auto report = [&](const std::string& message) {
+        context.err << "lumigrab-cli: " << message << '\n';
+    };
+    TifPageWriter writer;
+    if (!writer.Create(*out, &error)) {
+        report(error);
+        return kExitSomeFailed;
+    }
+    bool anyFailed = false;
+    {
+        ProgressBar progress = ProgressBar::OnStandardError("tif", inputs.size());
+        for (const std::string& input : inputs) {
+            const cv::Mat image = ReadImageFileChannels(input, &error);
+            if (image.empty() || !writer.AppendPage(image, PageKindFor(image), &error)) {
+                progress.Clear();
+                report(error);
+                anyFailed = true;
+            }
+            progress.Advance();
+        }
+    }
+    if (writer.PageCount() == 0) {
+        ReportFailure(context, *out, "no input could be read; nothing written");
+        return kExitSomeFailed;
+    }
+    if (!writer.Close(&error)) {
+        report(error);
+        return kExitSomeFailed;
+    }
+    context.out << *out << '\n';
+    return anyFailed ? kExitSomeFailed : kExitSuccess;
+}
+
+constexpr std::string_view kTifHelp =
+    "tif -o OUT.tif INPUT...\n"
+    "\n"
+    "Writes one multi-page TIF with one page per input image, in the order given, and\n"
+    "prints its path. Colour and grey pages are JPEG-compressed, black-and-white pages\n"
+    "CCITT Group 4; every page records 200 dots per inch. Inputs that cannot be read are\n"
+    "named on standard error with the reason and left out; the other pages are written.\n"
+    "Exit status: 0 all done, 1 some inputs failed, 2 usage error.\n"
+    "\n"
+    "  -o, --out OUT.tif  the TIF to write (its folder is created when missing)\n";
+
+}  // namespace
+
+extern const Command kTifCommand;
+const Command kTifCommand{
+    "tif",
+    "combine image files into one multi-page TIF",
+    kTifHelp,
+    RunTif,
+};
+
+}  // namespace lumigrab::cli
