@@ -1,7 +1,7 @@
+#include "camera/JpegTestSupport.h"
 #include "camera/frame/JpegDecoder.h"
 
 #include <gtest/gtest.h>
-#include <turbojpeg.h>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -11,11 +11,8 @@
 namespace lumigrab {
 namespace {
 
-std::vector<uint8_t> Encode(const cv::Mat& image, int quality = 90) {
-    std::vector<uint8_t> jpeg;
-    cv::imencode(".jpg", image, jpeg, {cv::IMWRITE_JPEG_QUALITY, quality});
-    return jpeg;
-}
+using testing::CmykJpeg;
+using testing::Jpeg;
 
 // A small picture with structure in every channel.
 cv::Mat TestPicture() {
@@ -26,24 +23,8 @@ cv::Mat TestPicture() {
     return picture;
 }
 
-// A four-component (Adobe CMYK/YCCK) JPEG as print workflows write them.
-std::vector<uint8_t> EncodeCmyk(int width, int height) {
-    std::vector<uint8_t> cmyk(static_cast<size_t>(width) * height * 4, 90);
-    tjhandle handle = tjInitCompress();
-    unsigned char* data = nullptr;
-    unsigned long size = 0;
-    std::vector<uint8_t> out;
-    if (tjCompress2(handle, cmyk.data(), width, width * 4, height, TJPF_CMYK, &data, &size,
-                    TJSAMP_444, 90, 0) == 0) {
-        out.assign(data, data + size);
-    }
-    tjFree(data);
-    tjDestroy(handle);
-    return out;
-}
-
 TEST(JpegDecoderTest, ColourFrameDecodesToBgrLikeTheCodec) {
-    const std::vector<uint8_t> jpeg = Encode(TestPicture());
+    const std::vector<uint8_t> jpeg = Jpeg(TestPicture());
     const cv::Mat decoded = DecodeJpegFrame(jpeg.data(), jpeg.size());
     ASSERT_EQ(decoded.type(), CV_8UC3);
     ASSERT_EQ(decoded.size(), cv::Size(64, 48));
@@ -53,7 +34,7 @@ TEST(JpegDecoderTest, ColourFrameDecodesToBgrLikeTheCodec) {
 
 TEST(JpegDecoderTest, ChannelOrderIsBlueGreenRed) {
     const cv::Mat red(16, 16, CV_8UC3, cv::Scalar(0, 0, 255));
-    const std::vector<uint8_t> jpeg = Encode(red, 100);
+    const std::vector<uint8_t> jpeg = Jpeg(red, 100);
     const cv::Mat decoded = DecodeJpegFrame(jpeg.data(), jpeg.size());
     ASSERT_FALSE(decoded.empty());
     const cv::Vec3b pixel = decoded.at<cv::Vec3b>(8, 8);
@@ -65,20 +46,20 @@ TEST(JpegDecoderTest, ChannelOrderIsBlueGreenRed) {
 TEST(JpegDecoderTest, GreyFrameDecodesToOneChannel) {
     cv::Mat grey;
     cv::cvtColor(TestPicture(), grey, cv::COLOR_BGR2GRAY);
-    const std::vector<uint8_t> jpeg = Encode(grey);
+    const std::vector<uint8_t> jpeg = Jpeg(grey);
     const cv::Mat decoded = DecodeJpegFrame(jpeg.data(), jpeg.size());
     ASSERT_EQ(decoded.type(), CV_8UC1);
     EXPECT_EQ(cv::norm(decoded, cv::imdecode(jpeg, cv::IMREAD_GRAYSCALE), cv::NORM_INF), 0);
 }
 
 TEST(JpegDecoderTest, CmykFrameGivesEmptyImage) {
-    const std::vector<uint8_t> jpeg = EncodeCmyk(32, 16);
+    const std::vector<uint8_t> jpeg = CmykJpeg(32, 16);
     ASSERT_FALSE(jpeg.empty());
     EXPECT_TRUE(DecodeJpegFrame(jpeg.data(), jpeg.size()).empty());
 }
 
 TEST(JpegDecoderTest, DamagedInputGivesEmptyImage) {
-    const std::vector<uint8_t> jpeg = Encode(TestPicture());
+    const std::vector<uint8_t> jpeg = Jpeg(TestPicture());
     const std::vector<uint8_t> garbage(500, 0x5A);
     // A frame header claiming a width of 0.
     std::vector<uint8_t> badHeader = jpeg;
@@ -107,7 +88,7 @@ TEST(JpegDecoderTest, DamagedInputGivesEmptyImage) {
 }
 
 TEST(JpegDecoderTest, CorruptScanDataNeverEndsTheProcess) {
-    std::vector<uint8_t> jpeg = Encode(TestPicture());
+    std::vector<uint8_t> jpeg = Jpeg(TestPicture());
     for (size_t i = jpeg.size() / 3; i < jpeg.size() - 2; i += 7)
         jpeg[i] ^= 0xA5;
     const cv::Mat decoded = DecodeJpegFrame(jpeg.data(), jpeg.size());
@@ -116,10 +97,10 @@ TEST(JpegDecoderTest, CorruptScanDataNeverEndsTheProcess) {
 
 TEST(JpegDecoderTest, DecoderIsReusableAcrossSizesAndAfterFailures) {
     JpegDecoder decoder;
-    const std::vector<uint8_t> small = Encode(TestPicture());
+    const std::vector<uint8_t> small = Jpeg(TestPicture());
     cv::Mat large;
     cv::resize(TestPicture(), large, cv::Size(160, 96));
-    const std::vector<uint8_t> big = Encode(large);
+    const std::vector<uint8_t> big = Jpeg(large);
 
     ASSERT_TRUE(decoder.Start(big.data(), big.size()));
     decoder.Abort();
