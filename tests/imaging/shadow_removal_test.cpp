@@ -180,10 +180,19 @@ TEST(RemoveShadow, MatchesTheStepByStepDefinition) {
     cv::resize(photo, smallPhoto, cv::Size(), 0.25, 0.25, cv::INTER_AREA);
     cv::Mat covered = LitPage();
     cv::rectangle(covered, cv::Rect(380, 0, 30, 600), cv::Scalar(20, 20, 20), cv::FILLED);
-    const std::vector<std::pair<std::string, cv::Mat>> cases = {
-        {"lit page", LitPage()},           {"lit page, gray", Gray(LitPage())},
-        {"covered column", covered},       {"photo", smallPhoto},
-        {"photo, gray", Gray(smallPhoto)}, {"narrow page", LitPage(430, 900)}};
+    // Every 24-bit colour once, on a page bright enough to be flattened.
+    cv::Mat allColours(4096, 4096, CV_8UC3);
+    for (int i = 0; i < 4096 * 4096; ++i) {
+        allColours.at<cv::Vec3b>(i / 4096, i % 4096) =
+            cv::Vec3b(uchar(i), uchar(i >> 8), uchar(i >> 16));
+    }
+    const std::vector<std::pair<std::string, cv::Mat>> cases = {{"every colour", allColours},
+                                                                {"lit page", LitPage()},
+                                                                {"lit page, gray", Gray(LitPage())},
+                                                                {"covered column", covered},
+                                                                {"photo", smallPhoto},
+                                                                {"photo, gray", Gray(smallPhoto)},
+                                                                {"narrow page", LitPage(430, 900)}};
     const CImageProcess process;
     for (const auto& [name, page] : cases) {
         SCOPED_TRACE(name);
