@@ -58,7 +58,6 @@ public:
     }
 
     const std::array<cv::Rect, 4>& Pieces() const { return pieces_; }
-    const cv::Mat& Mask(size_t i) const { return masks_[i]; }
 
 private:
     cv::Rect inner_;
@@ -217,33 +216,47 @@ void OpenBinaryMask(cv::Mat& mask, const cv::Mat& kernel) {
 // Whitens in `image` what survives an opening of the band mask with an ellipse of `size`,
 // the mask lying in the middle of a white image `size` pixels larger on every side (so regions
 // at the border are not eaten from outside). The opening never grows the mask, so it is
-// computed only around the marked pixels of each piece, with one kernel size of context
-// (erosion, then dilation), which makes it exact there.
+// computed only around marked pixels: each piece is cut into tiles along its length, and each
+// tile's marked bounding box is opened with one kernel size of context (erosion, then
+// dilation), which makes it exact there.
 void WhitenOpenedMask(cv::Mat& image, const BorderBand& band, int size) {
+    constexpr int kTileLength = 256;
     const int pad = size;
     const cv::Rect imageRect(0, 0, image.cols, image.rows);
     const cv::Rect padded(-pad, -pad, image.cols + 2 * pad, image.rows + 2 * pad);
     const cv::Mat ellipse = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(size, size));
-    // The pieces write disjoint parts of the image: one task each.
-    cv::parallel_for_(
-        cv::Range(0, static_cast<int>(band.Pieces().size())), [&](const cv::Range& pieces) {
-            for (int i = pieces.start; i < pieces.end; ++i) {
-                const cv::Mat& mask = band.Mask(i);
-                if (mask.empty())
-                    continue;
-                const cv::Rect marked = cv::boundingRect(mask);
-                if (marked.empty())
-                    continue;
-                const cv::Rect target = marked + band.Pieces()[i].tl();
-                const cv::Rect area =
-                    (target - cv::Point(size, size) + cv::Size(2 * size, 2 * size)) & padded;
-                cv::Mat part(area.size(), CV_8UC1, cv::Scalar(255));
-                band.CopyTo(area & imageRect, part, (area & imageRect).tl() - area.tl());
-                OpenBinaryMask(part, ellipse);
-                cv::Mat region = image(target);
-                cv::bitwise_or(region, part(target - area.tl()), region);
-            }
-        });
+    std::vector<cv::Rect> tiles;  // image coordinates
+    for (const cv::Rect& piece : band.Pieces()) {
+        const bool across = piece.width >= piece.height;
+        const int length = across ? piece.width : piece.height;
+        for (int start = 0; start < length; start += kTileLength) {
+            const int extent = std::min(kTileLength, length - start);
+            tiles.push_back(across ? cv::Rect(piece.x + start, piece.y, extent, piece.height)
+                                   : cv::Rect(piece.x, piece.y + start, piece.width, extent));
+        }
+    }
+    // Tiles write disjoint parts of the image.
+    cv::parallel_for_(cv::Range(0, static_cast<int>(tiles.size())), [&](const cv::Range& range) {
+        cv::Mat tileMask;
+        for (int i = range.start; i < range.end; ++i) {
+            const cv::Rect& tile = tiles[i];
+            if (tile.empty())
+                continue;
+            tileMask.create(tile.size(), CV_8UC1);
+            band.CopyTo(tile, tileMask, cv::Point(0, 0));
+            const cv::Rect marked = cv::boundingRect(tileMask);
+            if (marked.empty())
+                continue;
+            const cv::Rect target = marked + tile.tl();
+            const cv::Rect area =
+                (target - cv::Point(size, size) + cv::Size(2 * size, 2 * size)) & padded;
+            cv::Mat part(area.size(), CV_8UC1, cv::Scalar(255));
+            band.CopyTo(area & imageRect, part, (area & imageRect).tl() - area.tl());
+            OpenBinaryMask(part, ellipse);
+            cv::Mat region = image(target);
+            cv::bitwise_or(region, part(target - area.tl()), region);
+        }
+    });
 }
 
 }  // namespace

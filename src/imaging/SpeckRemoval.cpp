@@ -51,7 +51,6 @@ public:
 private:
     void ScanRow(int y) {
         const uchar* pixels = image_.ptr<uchar>(y);
-        const uchar* states = state_.ptr<uchar>(y);
         const int cols = image_.cols;
         int x = 0;
         // Eight pixels at a time while none of them is dark (most of a page is white).
@@ -61,15 +60,41 @@ private:
             std::memcpy(&word, pixels + x, sizeof word);
             if (((word - kOnes * kDarkLevel) & ~word & (kOnes * 0x80)) == 0)
                 continue;
-            for (int i = x; i < x + 8; ++i) {
-                if (pixels[i] < kDarkLevel && states[i] == kUnseen)
-                    Settle(cv::Point(i, y));
-            }
+            for (int i = x; i < x + 8; ++i)
+                Visit(i, y);
         }
-        for (; x < cols; ++x) {
-            if (pixels[x] < kDarkLevel && states[x] == kUnseen)
-                Settle(cv::Point(x, y));
+        for (; x < cols; ++x)
+            Visit(x, y);
+    }
+
+    // A dark pixel next to one already known to be in a large or a crossing component (to its
+    // left or above: those are settled by now) belongs to that component; only the others
+    // need a search. Inside text strokes that is nearly every pixel.
+    void Visit(int x, int y) {
+        if (image_.at<uchar>(y, x) >= kDarkLevel)
+            return;
+        uchar& state = state_.at<uchar>(y, x);
+        if (state != kUnseen)
+            return;
+        SpeckState known = kUnseen;
+        auto learn = [&](int nx, int ny) {
+            if (nx < 0 || nx >= image_.cols || ny < rows_.start)
+                return;
+            const uchar neighbour = state_.at<uchar>(ny, nx);
+            if (neighbour == kLarge || (neighbour == kCrossing && known == kUnseen))
+                known = SpeckState(neighbour);
+        };
+        learn(x - 1, y);
+        learn(x - 1, y - 1);
+        learn(x, y - 1);
+        learn(x + 1, y - 1);
+        if (known == kUnseen) {
+            Settle(cv::Point(x, y));
+            return;
         }
+        state = known;
+        if (known == kCrossing)
+            crossing_.emplace_back(x, y);
     }
 
     // Returns kUnseen for a complete speck (fewer than size pixels), kLarge or kCrossing.
