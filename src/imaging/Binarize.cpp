@@ -18,19 +18,6 @@ namespace {
 // push gray paper into black.
 constexpr int kMaxBackgroundContrast = 30;
 
-// Bilinear reduction to one tenth; pictures under 5 pixels keep at least one.
-cv::Mat ShrinkToTenth(const cv::Mat& gray) {
-    cv::Mat small;
-    if (gray.cols >= 5 && gray.rows >= 5) {
-        cv::resize(gray, small, cv::Size(), 0.1, 0.1, cv::INTER_LINEAR);
-    } else {
-        const cv::Size size(std::max(1, cvRound(gray.cols * 0.1)),
-                            std::max(1, cvRound(gray.rows * 0.1)));
-        cv::resize(gray, small, size, 0, 0, cv::INTER_LINEAR);
-    }
-    return small;
-}
-
 // Otsu's threshold of an 8-bit histogram, with the arithmetic of OpenCV's THRESH_OTSU.
 int OtsuThreshold(const std::array<int64_t, 256>& histogram, size_t total) {
     const double scale = 1.0 / static_cast<double>(total);

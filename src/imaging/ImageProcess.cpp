@@ -55,12 +55,7 @@ cv::Mat Brightness(const cv::Mat& bgr) {
 // out), eroded so their anti-aliased rims fall out too. `spare` receives a free buffer of the
 // page's size for later use (fresh pages cost more than the arithmetic on them).
 cv::Mat PaperMask(const cv::Mat& brightness, cv::Mat& spare) {
-    cv::Mat small;
-    if (brightness.cols >= 5 && brightness.rows >= 5) {
-        cv::resize(brightness, small, cv::Size(), 0.1, 0.1, cv::INTER_LINEAR);
-    } else {
-        cv::resize(brightness, small, cv::Size(1, 1), 0, 0, cv::INTER_LINEAR);
-    }
+    cv::Mat small = ShrinkToTenth(brightness);
     const int side = 1 + 2 * static_cast<int>(0.005 * std::max(brightness.rows, brightness.cols));
     cv::blur(small, small, cv::Size(side, side));
     cv::subtract(small, cv::Scalar::all(kCoarseOffset), small);
