@@ -50,6 +50,17 @@ TEST(IniFileTest, WriteThenReadOneKey) {
     EXPECT_EQ(file.ReadString("Mine", "Keep"), "this");
 }
 
+TEST(IniFileTest, FileRemovedAfterSetPathIsWrittenAgain) {
+    TempFolder folder;
+    WriteWholeFile(folder / "Sys.ini", "[S]\nA=1\n");
+    IniFile file;
+    ASSERT_TRUE(file.SetPath(folder / "Sys.ini"));
+    fs::remove(folder / "Sys.ini");
+    EXPECT_EQ(file.ReadString("S", "A"), "");
+    ASSERT_TRUE(file.WriteString("S", "B", "2", true));
+    EXPECT_EQ(ReadWholeFile(folder / "Sys.ini"), "[S]\nB=2\n");
+}
+
 TEST(IniFileTest, WithoutForceOnlyExistingKeysAreWritten) {
     TempFolder folder;
     WriteWholeFile(folder / "Sys.ini", "[S]\nA=1\n");
