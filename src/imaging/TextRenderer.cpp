@@ -13,6 +13,8 @@
 namespace lumigrab {
 namespace {
 
+constexpr double kMaxTextBitmapBytes = 256.0 * 1024 * 1024;
+
 // Decodes UTF-8; malformed bytes become U+FFFD so the rest of the text is still drawn.
 std::vector<char32_t> DecodeUtf8(std::string_view text) {
     std::vector<char32_t> out;
@@ -193,7 +195,13 @@ TextBitmap RenderText(std::string_view utf8, int cellHeight, const cv::Vec3b& te
                       const cv::Vec3b& backgroundBgr, const std::string& family) {
     if (utf8.empty() || cellHeight <= 0)
         return {};
-    const Line line = Fonts().Layout(DecodeUtf8(utf8), cellHeight, family);
+    const std::vector<char32_t> text = DecodeUtf8(utf8);
+    // A character's glyph takes about a cell squared; a text whose bitmap would pass the limit
+    // (a height typed far beyond any page) is refused rather than exhausting memory.
+    const double estimatedBytes = 3.0 * cellHeight * cellHeight * static_cast<double>(text.size());
+    if (estimatedBytes > kMaxTextBitmapBytes)
+        return {};
+    const Line line = Fonts().Layout(text, cellHeight, family);
     if (line.advance <= 0 && line.glyphs.empty())
         return {};
 

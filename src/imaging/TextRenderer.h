@@ -23,8 +23,9 @@ struct TextBitmap {
 
 // Renders `utf8` at a cell height of `cellHeight` pixels in `textBgr` over `backgroundBgr`.
 // The bitmap is as wide as the pen advance and as high as the cell, grown where a glyph's ink
-// reaches beyond them, so no glyph is clipped. Empty text, a height of 0 or less, or text
-// without any drawable character gives an empty bitmap.
+// reaches beyond them, so no glyph is clipped. Empty text, a height of 0 or less, text without
+// any drawable character, or a text so large that its bitmap would need more than 256 MB
+// gives an empty bitmap.
 TextBitmap RenderText(std::string_view utf8, int cellHeight, const cv::Vec3b& textBgr,
                       const cv::Vec3b& backgroundBgr, const std::string& family = "Arial");
 

@@ -31,7 +31,7 @@ enum class WatermarkPosition {
 cv::Vec3b ColourFromColorRef(unsigned int colorRef);
 
 // The text bitmap: the text in `textBgr` over the key grey, `size` pixels high. Empty when
-// there is nothing to draw.
+// there is nothing to draw (see RenderText).
 cv::Mat RenderWatermarkText(const std::string& utf8, int size, const cv::Vec3b& textBgr);
 
 // Top-left corner of a text of `textSize` on a page of `pageSize` at `position` (0 to 4); it

@@ -188,6 +188,12 @@ TEST(Watermark, NothingShowsWhenThereIsNothingToDraw) {
     EXPECT_EQ(cv::norm(copy, page, cv::NORM_INF), 0);
     // Control characters only.
     EXPECT_TRUE(RenderWatermarkText("\n\t", 60, {0, 0, 0}).empty());
+    // A size typed far beyond any page draws nothing instead of exhausting memory.
+    cv::Mat huge = page.clone();
+    Watermark giant;
+    ASSERT_TRUE(giant.PrepareWatermark("Far too large", 0, 0, 0, 1000000, kRed));
+    giant.DrawWatermark(huge);
+    EXPECT_EQ(cv::norm(huge, page, cv::NORM_INF), 0);
 }
 
 TEST(Watermark, OddPagesAreLeftAloneOrClipped) {
