@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace lumigrab {
 namespace {
@@ -43,41 +44,63 @@ Turn UprightTurn(const cv::RotatedRect& rect) {
 
 // Fills rows [top, bottom) of the cut: source coordinates per output pixel, bilinear
 // sampling with black outside, then white wherever the source point lies off the frame.
+// The float coordinates are turned into cv::remap's fixed-point form (1/32 pixel) with
+// cv::convertMaps, the same rounding remap applies to float maps itself.
 void CutStripe(const cv::Mat& image, const cv::RotatedRect& rect, const Turn& turn, int top,
                int bottom, cv::Mat& out) {
     const int width = turn.size.width;
-    cv::Mat mapX(bottom - top, width, CV_32F);
-    cv::Mat mapY(bottom - top, width, CV_32F);
+    const int rows = bottom - top;
+    cv::Mat mapX(rows, width, CV_32F);
+    cv::Mat mapY(rows, width, CV_32F);
     const float cx = rect.center.x;
     const float cy = rect.center.y;
     const int halfWidth = width / 2;
     const int halfHeight = turn.size.height / 2;
-    for (int i = top; i < bottom; ++i) {
-        float* xs = mapX.ptr<float>(i - top);
-        float* ys = mapY.ptr<float>(i - top);
-        const float dy = static_cast<float>(i - halfHeight);
+    for (int r = 0; r < rows; ++r) {
+        float* xs = mapX.ptr<float>(r);
+        float* ys = mapY.ptr<float>(r);
+        const float dy = static_cast<float>(top + r - halfHeight);
         for (int j = 0; j < width; ++j) {
             const float dx = static_cast<float>(j - halfWidth);
             xs[j] = turn.cosine * dx - turn.sine * dy + cx;
             ys[j] = turn.sine * dx + turn.cosine * dy + cy;
         }
     }
+    cv::Mat whole, fraction;
+    cv::convertMaps(mapX, mapY, whole, fraction, CV_16SC2);
     cv::Mat target = out.rowRange(top, bottom);
-    cv::remap(image, target, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar());
+    cv::remap(image, target, whole, fraction, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar());
 
+    // Source coordinates change monotonically along a row, so the pixels whose source lies
+    // on the frame form one run; everything before and after it turns white.
     const float maxX = static_cast<float>(image.cols - 1);
     const float maxY = static_cast<float>(image.rows - 1);
     const size_t pixelBytes = out.elemSize();
-    for (int i = 0; i < target.rows; ++i) {
-        const float* xs = mapX.ptr<float>(i);
-        const float* ys = mapY.ptr<float>(i);
-        uchar* row = target.ptr<uchar>(i);
-        for (int j = 0; j < width; ++j) {
-            if (xs[j] < 0 || xs[j] > maxX || ys[j] < 0 || ys[j] > maxY) {
-                std::fill_n(row + j * pixelBytes, pixelBytes, uchar{255});
-            }
-        }
+    for (int r = 0; r < rows; ++r) {
+        const float* xs = mapX.ptr<float>(r);
+        const float* ys = mapY.ptr<float>(r);
+        const auto onFrame = [&](int j) {
+            return xs[j] >= 0 && xs[j] <= maxX && ys[j] >= 0 && ys[j] <= maxY;
+        };
+        int first = 0;
+        while (first < width && !onFrame(first))
+            ++first;
+        int last = width - 1;
+        while (last >= first && !onFrame(last))
+            --last;
+        uchar* row = target.ptr<uchar>(r);
+        std::fill_n(row, first * pixelBytes, uchar{255});
+        std::fill_n(row + (last + 1) * pixelBytes, (width - last - 1) * pixelBytes, uchar{255});
     }
+}
+
+// True when no source point of the cut can land on the frame (then every pixel is white and
+// the coordinates need not be formed; far-away rectangles would overflow them).
+bool WhollyOffFrame(const cv::Mat& image, const cv::RotatedRect& rect) {
+    const cv::Rect2f bounds = rect.boundingRect2f();
+    constexpr float kSlack = 2;  // grid rounding
+    return bounds.x > image.cols + kSlack || bounds.y > image.rows + kSlack ||
+           bounds.x + bounds.width < -kSlack || bounds.y + bounds.height < -kSlack;
 }
 
 bool FiniteRect(const cv::RotatedRect& r) {
@@ -98,6 +121,8 @@ cv::Mat CutRotatedRect(const cv::Mat& image, const cv::RotatedRect& rect) {
         return {};
 
     const Turn turn = UprightTurn(rect);
+    if (WhollyOffFrame(image, rect))
+        return cv::Mat(turn.size, image.type(), cv::Scalar::all(255));
     cv::Mat out(turn.size, image.type());
     const int stripes = (turn.size.height + kStripeRows - 1) / kStripeRows;
     cv::parallel_for_(cv::Range(0, stripes), [&](const cv::Range& range) {

@@ -1,0 +1,66 @@
+// Document detection and the cuts on the full camera frame. The capture waits for detection
+// plus the cut; the target is at most 1.5 x the q80 JPEG encode of the same frame. Both
+// cores work here, so the CPU column (the whole process) shows the work and the real time
+// what the capture waits for; on a busy machine only the CPU figure is meaningful.
+#include "common/BenchSupport.h"
+#include "imaging/DocumentCut.h"
+#include "imaging/DocumentDetection.h"
+#include "imaging/Perspective.h"
+
+namespace {
+
+using lumigrab::bench::ReferenceFrame;
+
+cv::RotatedRect ReferenceDocument() {
+    cv::RotatedRect document;
+    lumigrab::DetectDocument(ReferenceFrame(), {}, document);
+    return document;
+}
+
+void BM_DetectDocument(benchmark::State& state) {
+    cv::RotatedRect document;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lumigrab::DetectDocument(ReferenceFrame(), {}, document));
+}
+
+void BM_CutRotatedRect(benchmark::State& state) {
+    const cv::RotatedRect document = ReferenceDocument();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lumigrab::CutRotatedRect(ReferenceFrame(), document));
+}
+
+// What a capture with automatic cropping runs.
+void BM_DetectAndCutRotated(benchmark::State& state) {
+    for (auto _ : state) {
+        cv::RotatedRect document;
+        if (lumigrab::DetectDocument(ReferenceFrame(), {}, document)) {
+            benchmark::DoNotOptimize(lumigrab::CutRotatedRect(ReferenceFrame(), document));
+        }
+    }
+}
+
+// The same with deformation correction.
+void BM_DetectAndCutPerspective(benchmark::State& state) {
+    for (auto _ : state) {
+        cv::RotatedRect document;
+        if (lumigrab::DetectDocument(ReferenceFrame(), {}, document)) {
+            benchmark::DoNotOptimize(
+                lumigrab::CutDetectedDocument(ReferenceFrame(), ReferenceFrame(), document, true));
+        }
+    }
+}
+
+BENCHMARK(BM_DetectDocument)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_CutRotatedRect)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_DetectAndCutRotated)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_DetectAndCutPerspective)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+}  // namespace
+
+LUMIGRAB_BENCH_MAIN()
