@@ -24,16 +24,40 @@ bool ValidParameters(const DetectionParameters& p) {
            std::isfinite(p.minAreaFraction) && std::isfinite(p.thresholdFactor);
 }
 
-// The outline as a rectangle in full-resolution coordinates; the Sobel aperture widened
-// every edge by about its size, so the rectangle shrinks by it.
-cv::RotatedRect ToFullResolution(const Outline& outline, double scale, int aperture) {
+// The outline as a rectangle in full-resolution coordinates, its sides changed by widening
+// pixels of the reduced map first. The Sobel aperture widened every edge by about its size,
+// so an outline around an edge shrinks by it; the boundary of a region enclosed by edges
+// runs on the inner side of the edge, along the page edge itself, and stays.
+cv::RotatedRect ToFullResolution(const Outline& outline, double scale, int widening) {
     const cv::RotatedRect fitted = NormalizeAngle(cv::minAreaRect(outline));
     const cv::RotatedRect r = RefineByBox(fitted, cv::boundingRect(outline));
     return cv::RotatedRect(
         cv::Point2f(static_cast<float>(r.center.x / scale), static_cast<float>(r.center.y / scale)),
-        cv::Size2f(static_cast<float>((r.size.width - aperture) / scale),
-                   static_cast<float>((r.size.height - aperture) / scale)),
+        cv::Size2f(static_cast<float>((r.size.width + widening) / scale),
+                   static_cast<float>((r.size.height + widening) / scale)),
         r.angle);
+}
+
+// Edges above mean + factor * sqrt(deviation), with gaps of a pixel closed.
+cv::Mat ClosedEdges(const cv::Mat& strength, double factor) {
+    const cv::Mat edges = ThresholdEdges(strength, factor);
+    cv::Mat closed;
+    cv::dilate(edges, closed, cv::Mat(), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
+    cv::erode(closed, closed, cv::Mat(), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
+    return closed;
+}
+
+// Pages lying inside the frame: outlines apart from the border, else (enclosed = true) the
+// regions inside closed outlines that were erased with clutter reaching the border.
+bool FindInnerPages(const cv::Mat& closed, double minimumArea, std::vector<Outline>& outlines,
+                    bool& enclosed) {
+    cv::Mat cleared = closed.clone();
+    ClearBorderConnected(cleared);
+    outlines = AcceptRectangularOutlines(cleared, minimumArea);
+    enclosed = outlines.empty();
+    if (enclosed)
+        outlines = AcceptEnclosedOutlines(closed, cleared, minimumArea);
+    return !outlines.empty();
 }
 
 }  // namespace
@@ -50,23 +74,20 @@ bool FindOutlineCandidates(const cv::Mat& image, const DetectionParameters& para
 
     const cv::Mat strength =
         EdgeStrength(reduced, parameters.medianAperture, parameters.gradientAperture);
-    const cv::Mat edges = ThresholdEdges(strength, parameters.thresholdFactor);
-    cv::Mat closed;
-    cv::dilate(edges, closed, cv::Mat(), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
-    cv::erode(closed, closed, cv::Mat(), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
-
-    cv::Mat cleared = closed.clone();
-    ClearBorderConnected(cleared);
+    const cv::Mat closed = ClosedEdges(strength, parameters.thresholdFactor);
     const double area = static_cast<double>(reduced.rows) * reduced.cols;
-    std::vector<Outline> outlines = AcceptRectangularOutlines(
-        cleared, area * std::max(kMinimumInnerAreaFraction, parameters.minAreaFraction));
-    if (outlines.empty()) {
+    const double innerArea = area * std::max(kMinimumInnerAreaFraction, parameters.minAreaFraction);
+    std::vector<Outline> outlines;
+    bool enclosed = false;
+    if (!FindInnerPages(closed, innerArea, outlines, enclosed)) {
         outlines = AcceptCutOffOutlines(closed, area * parameters.minAreaFraction);
+        enclosed = false;
     }
+    const int widening = enclosed ? 0 : -parameters.gradientAperture;
     MergeOverlappingOutlines(outlines);
 
     for (const Outline& outline : outlines) {
-        const cv::RotatedRect r = ToFullResolution(outline, scale, parameters.gradientAperture);
+        const cv::RotatedRect r = ToFullResolution(outline, scale, widening);
         // An outline no wider than the aperture has no page inside it.
         if (r.size.width > 0 && r.size.height > 0)
             candidates.push_back(r);

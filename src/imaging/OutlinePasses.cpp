@@ -36,6 +36,20 @@ int CornerTouched(bool left, bool top, bool right, bool bottom) {
     return -1;
 }
 
+// Large (minimumArea, in map pixels) and nearly rectangular: sides at most 1:8 and the
+// convex hull filling at least 80 % of the fitted rectangle.
+bool IsPageShaped(const Outline& outline, double minimumArea) {
+    const cv::RotatedRect m = cv::minAreaRect(outline);
+    const float area = m.size.width * m.size.height;
+    if (area < minimumArea || m.size.width / m.size.height < kMinimumSideRatio ||
+        m.size.height / m.size.width < kMinimumSideRatio) {
+        return false;
+    }
+    Outline hull;
+    cv::convexHull(outline, hull);
+    return cv::contourArea(hull) / area >= kMinimumFilling;
+}
+
 }  // namespace
 
 void ClearBorderConnected(cv::Mat& map) {
@@ -74,16 +88,25 @@ void ClearBorderConnected(cv::Mat& map) {
 std::vector<Outline> AcceptRectangularOutlines(const cv::Mat& cleared, double minimumArea) {
     std::vector<Outline> accepted;
     for (Outline& outline : ExternalOutlines(cleared)) {
-        const cv::RotatedRect m = cv::minAreaRect(outline);
-        const float area = m.size.width * m.size.height;
-        if (area < minimumArea || m.size.width / m.size.height < kMinimumSideRatio ||
-            m.size.height / m.size.width < kMinimumSideRatio) {
-            continue;
-        }
-        Outline hull;
-        cv::convexHull(outline, hull);
-        if (cv::contourArea(hull) / area >= kMinimumFilling)
+        if (IsPageShaped(outline, minimumArea))
             accepted.push_back(std::move(outline));
+    }
+    return accepted;
+}
+
+std::vector<Outline> AcceptEnclosedOutlines(const cv::Mat& closed, const cv::Mat& cleared,
+                                            double minimumArea) {
+    std::vector<Outline> boundaries;
+    std::vector<cv::Vec4i> hierarchy;
+    cv::findContours(closed, boundaries, hierarchy, cv::RETR_CCOMP, cv::CHAIN_APPROX_SIMPLE);
+    std::vector<Outline> accepted;
+    for (size_t i = 0; i < boundaries.size(); ++i) {
+        const int parent = hierarchy[i][3];
+        // Contour points lie on the component's own pixels.
+        const bool erased = parent >= 0 && cleared.at<uchar>(boundaries[parent].front()) == 0;
+        if (erased && IsPageShaped(boundaries[i], minimumArea)) {
+            accepted.push_back(std::move(boundaries[i]));
+        }
     }
     return accepted;
 }

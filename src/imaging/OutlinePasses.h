@@ -19,6 +19,13 @@ void ClearBorderConnected(cv::Mat& map);
 // rectangle).
 std::vector<Outline> AcceptRectangularOutlines(const cv::Mat& cleared, double minimumArea);
 
+// The regions of the closed map enclosed completely by edges that the border clearing erased
+// (cleared is the closed map after it), by the same size and shape rules. Finds a page whose
+// outline is closed but touches clutter reaching the frame border (a cable, desk texture, a
+// hand). The boundaries run just inside the page edge.
+std::vector<Outline> AcceptEnclosedOutlines(const cv::Mat& closed, const cv::Mat& cleared,
+                                            double minimumArea);
+
 // Outlines of the closed map for pages cut off by the frame edges: corner pieces are closed
 // through the image corner, thin strips spanning the frame are ignored, thin corner pieces
 // are cut away.

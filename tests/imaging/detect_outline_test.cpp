@@ -71,6 +71,39 @@ TEST(DetectOutline, PagePushedIntoCornerIsClosedThroughTheCorner) {
     EXPECT_GT(IoU(candidates[0], visible), 0.9);
 }
 
+// Clutter that touches the page and reaches the frame border (a cable, a desk's grain)
+// joins the page outline to the border; the page is still found whole from the region its
+// closed outline encloses, not as a shape that includes the clutter.
+TEST(DetectOutline, PageTouchedByCableReachingTheBorder) {
+    cv::Mat scene = Plate(kFrame);
+    // A black cable, thick enough to survive the median filter of the reduced frame, runs
+    // from the frame border under the page.
+    cv::line(scene, {0, 150}, {700, 450}, cv::Scalar(0, 0, 0), 50, cv::LINE_AA);
+    const cv::RotatedRect page({820, 620}, {900, 640}, -7);
+    DrawPage(scene, page);
+
+    cv::RotatedRect document;
+    ASSERT_TRUE(DetectDocument(scene, {}, document));
+    EXPECT_GT(IoU(document, page), 0.95);
+}
+
+TEST(DetectOutline, PageOnGrainedDeskReachingTheBorder) {
+    cv::Mat scene = Plate(kFrame, 90);
+    cv::RNG rng(5);
+    for (int i = 0; i < 160; ++i) {
+        const int x = rng.uniform(0, kFrame.width);
+        const int shade = rng.uniform(10, 220);
+        cv::line(scene, {x, 0}, {x + rng.uniform(-200, 200), kFrame.height},
+                 cv::Scalar(shade, shade + 10, shade + 25), rng.uniform(3, 9), cv::LINE_AA);
+    }
+    const cv::RotatedRect page({800, 600}, {880, 1000}, -4);
+    DrawPage(scene, page);
+
+    cv::RotatedRect document;
+    ASSERT_TRUE(DetectDocument(scene, {}, document));
+    EXPECT_GT(IoU(document, page), 0.95);
+}
+
 TEST(DetectOutline, TwoCardsApartGiveTwoCandidates) {
     cv::Mat scene = Plate(kFrame);
     const cv::RotatedRect left({420, 600}, {540, 340}, 5);

@@ -1,0 +1,142 @@
+// Deformation correction: the sides of a found page re-found along its real edges, the
+// perspective transform onto an upright rectangle, and the line search behind it.
+#include "detect_fixtures.h"
+#include "imaging/DocumentCut.h"
+#include "imaging/DocumentDetection.h"
+#include "imaging/Perspective.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+#include <limits>
+
+namespace lumigrab {
+namespace {
+
+using fixtures::DrawPage;
+using fixtures::Plate;
+
+constexpr double kPi = 3.141592653589793;
+
+// A page seen at a slant: its far (top) side is shorter. Corners in transform order:
+// bottom-right, bottom-left, top-left, top-right.
+const std::array<cv::Point2f, 4> kSlantedPage = {
+    {{1300, 960}, {300, 970}, {330, 262}, {1272, 250}}};
+
+TEST(BuildPerspective, CornersFollowTheRealEdges) {
+    cv::Mat scene = Plate({1600, 1200});
+    DrawPage(scene, {kSlantedPage[2], kSlantedPage[3], kSlantedPage[0], kSlantedPage[1]});
+    cv::RotatedRect document;
+    ASSERT_TRUE(DetectDocument(scene, {}, document));
+
+    const PerspectiveCut cut = BuildPerspective(scene, document);
+    ASSERT_FALSE(cut.transform.empty());
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_LT(cv::norm(cut.corners[i] - kSlantedPage[i]), 8)
+            << "corner " << i << ": " << cut.corners[i];
+    }
+    // Width from the bottom side, height from the left side.
+    EXPECT_NEAR(cut.size.width, cv::norm(kSlantedPage[0] - kSlantedPage[1]), 10);
+    EXPECT_NEAR(cut.size.height, cv::norm(kSlantedPage[1] - kSlantedPage[2]), 10);
+
+    // The page fills the warped result: paper right up to a few pixels from each side.
+    const cv::Mat warped = WarpPerspectiveCut(scene, cut);
+    ASSERT_EQ(warped.size(), cut.size);
+    cv::Mat gray;
+    cv::cvtColor(warped, gray, cv::COLOR_BGR2GRAY);
+    const cv::Rect inner(6, 6, gray.cols - 12, gray.rows - 12);
+    cv::Mat rim = gray.clone();
+    rim(cv::Rect(60, 60, gray.cols - 120, gray.rows - 120)).setTo(235);
+    double darkest = 0;
+    cv::minMaxLoc(rim(inner), &darkest);
+    EXPECT_GT(darkest, 180);
+}
+
+TEST(BuildPerspective, WithoutEdgesKeepsTheRectangle) {
+    const cv::Mat blank(600, 800, CV_8UC3, cv::Scalar::all(128));
+    const cv::RotatedRect rect({400, 300}, {500, 300}, -30);
+    const PerspectiveCut cut = BuildPerspective(blank, rect);
+    ASSERT_FALSE(cut.transform.empty());
+    std::array<cv::Point2f, 4> own = RotatedRectCornerPoints(rect);
+    for (const cv::Point2f& corner : cut.corners) {
+        double nearest = 1e9;
+        for (const cv::Point2f& p : own)
+            nearest = std::min(nearest, cv::norm(corner - p));
+        EXPECT_LT(nearest, 1.0) << corner;
+    }
+    EXPECT_NEAR(cut.size.width, 500, 1);
+    EXPECT_NEAR(cut.size.height, 300, 1);
+}
+
+TEST(BuildPerspective, OutsideTheFrameComesOutBlack) {
+    const cv::Mat white(400, 400, CV_8UC3, cv::Scalar::all(255));
+    const cv::Mat warped = WarpPerspectiveCut(
+        white, BuildPerspective(white, cv::RotatedRect({0, 200}, {200, 100}, 0)));
+    ASSERT_EQ(warped.size(), cv::Size(200, 100));
+    EXPECT_EQ(warped.at<cv::Vec3b>(50, 10), cv::Vec3b(0, 0, 0));
+    EXPECT_EQ(warped.at<cv::Vec3b>(50, 190), cv::Vec3b(255, 255, 255));
+}
+
+TEST(BuildPerspective, TrimShrinksTheOutput) {
+    const cv::Mat blank(600, 800, CV_8UC3, cv::Scalar::all(128));
+    const cv::RotatedRect rect({400, 300}, {500, 300}, -90);
+    const PerspectiveCut plain = BuildPerspective(blank, rect);
+    const PerspectiveCut trimmed = BuildPerspective(blank, rect, 3, 9, 8.0, 10);
+    EXPECT_EQ(trimmed.size, plain.size - cv::Size(20, 20));
+}
+
+TEST(BuildPerspective, UnusableInputGivesNoTransform) {
+    const cv::Mat image(300, 300, CV_8UC3, cv::Scalar::all(100));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_TRUE(BuildPerspective(cv::Mat(), cv::RotatedRect({1, 1}, {5, 5}, 0)).transform.empty());
+    EXPECT_TRUE(
+        BuildPerspective(image, cv::RotatedRect({150, 150}, {50, 50}, nan)).transform.empty());
+    EXPECT_TRUE(BuildPerspective(image, cv::RotatedRect({150, 150}, {0, 50}, 0)).transform.empty());
+    EXPECT_TRUE(
+        BuildPerspective(cv::Mat(300, 300, CV_8UC2), cv::RotatedRect({150, 150}, {50, 50}, 0))
+            .transform.empty());
+    EXPECT_TRUE(WarpPerspectiveCut(image, PerspectiveCut{}).empty());
+    // One pixel: a transform, and a cut of at most one pixel, without failing.
+    const cv::Mat pixel(1, 1, CV_8UC3, cv::Scalar::all(9));
+    const PerspectiveCut tiny = BuildPerspective(pixel, cv::RotatedRect({0, 0}, {1, 1}, 0));
+    EXPECT_LE(WarpPerspectiveCut(pixel, tiny).total(), 1u);
+}
+
+TEST(HoughStrongestLine, FindsTheLineInItsAngleRange) {
+    cv::Mat binary = cv::Mat::zeros(200, 300, CV_8U);
+    // The line x * cos(t) + y * sin(t) = 120 with t = 95 degrees: nearly horizontal.
+    const double t = 95 * kPi / 180;
+    for (int x = 0; x < 300; ++x) {
+        const int y = cvRound((120 - x * std::cos(t)) / std::sin(t));
+        if (y >= 0 && y < 200)
+            binary.at<uchar>(y, x) = 255;
+    }
+    NormalLine line;
+    ASSERT_TRUE(HoughStrongestLine(binary, 100, 1.0, 0.2 * kPi / 180, 85 * kPi / 180,
+                                   105 * kPi / 180, line));
+    EXPECT_NEAR(line.theta, t, 0.005);
+    EXPECT_NEAR(line.rho, 120, 1.5);
+
+    // Outside the searched angles, or with more votes asked than pixels: no line.
+    EXPECT_FALSE(HoughStrongestLine(binary, 100, 1.0, 0.2 * kPi / 180, 0, 20 * kPi / 180, line));
+    EXPECT_FALSE(HoughStrongestLine(binary, 400, 1.0, 0.2 * kPi / 180, 85 * kPi / 180,
+                                    105 * kPi / 180, line));
+    EXPECT_FALSE(HoughStrongestLine(cv::Mat::zeros(50, 50, CV_8U), 1, 1.0, 0.01, 0, 1, line));
+    EXPECT_FALSE(HoughStrongestLine(cv::Mat(), 1, 1.0, 0.01, 0, 1, line));
+    EXPECT_FALSE(HoughStrongestLine(binary, 1, 0.0, 0.01, 0, 1, line));
+}
+
+TEST(HoughStrongestLine, WeightsGrayPixelsByTheirValue) {
+    // A pixel of 255 votes once, any other non-zero pixel with its value: 200 pixels of value
+    // 2 outweigh 150 pixels of 255.
+    cv::Mat binary = cv::Mat::zeros(100, 200, CV_8U);
+    binary.row(30).colRange(0, 150).setTo(255);
+    binary.row(70).colRange(0, 200).setTo(2);
+    NormalLine line;
+    ASSERT_TRUE(HoughStrongestLine(binary, 10, 1.0, 0.01, 80 * kPi / 180, 100 * kPi / 180, line));
+    EXPECT_NEAR(line.rho, 70, 1);
+}
+
+}  // namespace
+}  // namespace lumigrab

@@ -1,0 +1,86 @@
+// Detection on real phone photographs of documents (tests/data/public/documents): the found
+// outline must cover the annotated page. Photos listed in kCovered must reach an
+// intersection over union of 0.9; the list only grows. Every photo's figures are printed.
+#include "detect_fixtures.h"
+#include "imaging/DocumentDetection.h"
+#include "imaging/OutlineGeometry.h"
+#include "imaging/Perspective.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace lumigrab {
+namespace {
+
+const std::string kFolder = LUMIGRAB_TESTDATA "/documents/";
+
+// Known misses and why: a4-on-white-background (the page edge vanishes in a shadow and its
+// other side merges with desk texture at the frame border), holding-with-a-hand (the card's
+// edges run into the hand and the clutter behind it), low-contrast (white receipt on a white
+// desk: most of its outline stays below the edge threshold).
+const std::set<std::string> kCovered = {
+    "a4-on-dark-background", "card-on-dark-background",        "inner-lines-dark-background",
+    "inner-lines",           "inner-table-on-dark-background", "inner-table",
+};
+
+struct AnnotatedPhoto {
+    std::string name;
+    std::array<cv::Point2f, 4> corners;  // fractions of width and height
+};
+
+std::vector<AnnotatedPhoto> ReadAnnotations() {
+    std::vector<AnnotatedPhoto> photos;
+    std::ifstream in(kFolder + "corners.txt");
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        AnnotatedPhoto photo;
+        fields >> photo.name;
+        for (cv::Point2f& p : photo.corners)
+            fields >> p.x >> p.y;
+        if (fields)
+            photos.push_back(photo);
+    }
+    return photos;
+}
+
+cv::Mat LoadPhoto(const std::string& name) {
+    for (const char* extension : {".jpg", ".webp"}) {
+        cv::Mat photo = cv::imread(kFolder + name + extension, cv::IMREAD_COLOR);
+        if (!photo.empty())
+            return photo;
+    }
+    return {};
+}
+
+TEST(DetectPhotos, OutlinesCoverTheAnnotatedPages) {
+    const std::vector<AnnotatedPhoto> photos = ReadAnnotations();
+    ASSERT_GE(photos.size(), 9u);
+    for (const AnnotatedPhoto& photo : photos) {
+        const cv::Mat picture = LoadPhoto(photo.name);
+        ASSERT_FALSE(picture.empty()) << photo.name;
+        std::array<cv::Point2f, 4> truth = photo.corners;
+        for (cv::Point2f& p : truth)
+            p = {p.x * picture.cols, p.y * picture.rows};
+
+        cv::RotatedRect document;
+        const bool found = DetectDocument(picture, {}, document);
+        const double outline = found ? fixtures::IoU(RotatedRectCornerPoints(document), truth) : 0;
+        const double refined =
+            found ? fixtures::IoU(BuildPerspective(picture, document).corners, truth) : 0;
+        std::cout << photo.name << ": outline IoU " << outline << ", refined corners IoU "
+                  << refined << "\n";
+        if (kCovered.count(photo.name)) {
+            EXPECT_GE(outline, 0.9) << photo.name;
+            EXPECT_GE(refined, 0.9) << photo.name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lumigrab
