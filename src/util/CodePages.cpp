@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -60,12 +61,10 @@ public:
             const int error = errno;
             result.text.append(chunk, out);
             if (status != static_cast<size_t>(-1)) {
-                // A positive count means characters were converted irreversibly.
+                // All input is consumed; a positive count means characters were converted
+                // irreversibly.
                 result.faithful = result.faithful && status == 0;
-                if (inLeft == 0) {
-                    break;
-                }
-                continue;
+                break;
             }
             if (error == E2BIG) {
                 continue;

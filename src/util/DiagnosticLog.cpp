@@ -1,5 +1,6 @@
 #include "util/DiagnosticLog.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -69,9 +70,6 @@ DiagnosticLog::~DiagnosticLog() {
 
 bool DiagnosticLog::Open(const std::filesystem::path& folder) {
     std::lock_guard guard(state_->lock);
-    if (state_->openCount < 0) {
-        state_->openCount = 0;
-    }
     if (state_->filePath.empty()) {
         const UtcStamp now = NowUtc();
         const auto& t = now.fields;
@@ -85,16 +83,15 @@ bool DiagnosticLog::Open(const std::filesystem::path& folder) {
 
 void DiagnosticLog::Write(std::string_view source, int line, std::string_view message) {
     std::lock_guard guard(state_->lock);
-    if (state_->openCount <= 0 || state_->filePath.empty()) {
-        return;
+    if (state_->filePath.empty()) {
+        return;  // closed
     }
     const UtcStamp now = NowUtc();
     const auto& t = now.fields;
     std::string text =
-        Format("%04d-%02d-%02d %02d:%02d:%02d:%03d - %.*s(%d): ", t.tm_year + 1900, t.tm_mon + 1,
-               t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, now.millisecond,
-               static_cast<int>(source.size()), source.data(), line);
-    text += message;
+        Format("%04d-%02d-%02d %02d:%02d:%02d:%03d - ", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+               t.tm_hour, t.tm_min, t.tm_sec, now.millisecond);
+    text.append(source).append("(").append(std::to_string(line)).append("): ").append(message);
     std::string entry(CutToCharacters(text, kMaxLineCharacters - kLineEnd.size()));
     entry += kLineEnd;
 
@@ -108,9 +105,9 @@ void DiagnosticLog::Write(std::string_view source, int line, std::string_view me
 
 bool DiagnosticLog::Close(bool force) {
     std::lock_guard guard(state_->lock);
-    state_->openCount = force ? 0 : state_->openCount - 1;
-    if (state_->openCount <= 0) {
-        state_->openCount = 0;
+    // A close too many leaves the count at 0, so it never owes an Open.
+    state_->openCount = force ? 0 : std::max(0, state_->openCount - 1);
+    if (state_->openCount == 0) {
         state_->filePath.clear();
     }
     return true;

@@ -2,8 +2,4 @@
 // what carries LUMIGRAB_UTIL_EXPORT is part of its ABI; everything else stays internal.
 #pragma once
 
-#if defined(LUMIGRAB_UTIL_STATIC)
-#define LUMIGRAB_UTIL_EXPORT
-#else
 #define LUMIGRAB_UTIL_EXPORT __attribute__((visibility("default")))
-#endif

@@ -42,15 +42,10 @@ std::uint64_t Draw(unsigned seed) {
     return value ^ (std::uint64_t{salt[0]} << 32 | salt[1]);
 }
 
-// Uniform, unbiased integer in [minimum, maximum] (minimum <= maximum).
+// Uniform, unbiased integer in [minimum, maximum] (0 <= minimum <= maximum).
 std::int64_t DrawBetween(std::int64_t minimum, std::int64_t maximum, unsigned seed) {
-    const std::uint64_t span =
-        static_cast<std::uint64_t>(maximum) - static_cast<std::uint64_t>(minimum);
-    if (span == std::numeric_limits<std::uint64_t>::max()) {
-        return static_cast<std::int64_t>(Draw(seed));
-    }
     // Reject the top partial range so every value is equally likely.
-    const std::uint64_t count = span + 1;
+    const std::uint64_t count = static_cast<std::uint64_t>(maximum - minimum) + 1;
     const std::uint64_t limit = std::numeric_limits<std::uint64_t>::max() -
                                 std::numeric_limits<std::uint64_t>::max() % count;
     std::uint64_t value = Draw(seed);

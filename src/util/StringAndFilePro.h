@@ -9,8 +9,8 @@
 //   count UTF-16 code units and include the terminating 0. (wchar_t is UTF-32 on Linux and is
 //   not used.)
 // - Code pages are Windows code page numbers. kAnsiCodePage (-1 as unsigned) means the ANSI
-//   code page of the systems these texts come from: GBK (936). 65001 is UTF-8. Other numbers
-//   are passed to iconv as "CP<number>".
+//   code page of the systems these texts come from: GBK (936). 65001 is UTF-8, 54936 GB18030,
+//   20127 ASCII; other numbers are passed to glibc's iconv as "CP<number>" (1252, 950, ...).
 //
 // Threads: all static members are reentrant and may be called from any thread. An object
 // (which only keeps the parts of the last split) belongs to one thread at a time.

@@ -61,9 +61,9 @@ bool DigestOfBytes(std::string_view bytes, DigestText& out) {
     bool pending = true;
     return DigestToHex(
         [&]() -> std::optional<std::string_view> {
+            // The whole text is one chunk; the empty view after it ends the digest.
             const auto chunk = pending ? bytes : std::string_view();
             pending = false;
-            // An empty text has no chunk, which also ends the digest.
             return chunk;
         },
         out);

@@ -46,7 +46,10 @@ void TextLog::Start(const std::filesystem::path& path) {
     std::lock_guard guard(state_->lock);
     state_->filePath = path.is_relative() ? TraceLogFolder() / path : path;
     std::error_code ignored;
-    std::filesystem::remove(state_->filePath, ignored);
+    if (!std::filesystem::is_directory(
+            std::filesystem::symlink_status(state_->filePath, ignored))) {
+        std::filesystem::remove(state_->filePath, ignored);
+    }
 }
 
 void TextLog::SetTimePrefix(bool on) {

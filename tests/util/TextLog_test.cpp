@@ -30,6 +30,15 @@ TEST_F(TextLogTest, StartDeletesTheFileOfAnEarlierRun) {
     EXPECT_EQ(ReadAll(path), "Printing scan.bmp on 1 sheet\n");
 }
 
+TEST_F(TextLogTest, StartLeavesAFolderOfThatNameAlone) {
+    const fs::path folder = folder_ / "log.log";
+    fs::create_directory(folder);
+    TextLog log;
+    log.Start(folder);
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(log.Write("cannot open a folder"), 0);
+}
+
 TEST_F(TextLogTest, TimePrefixIsTheLocalDateAndTime) {
     TextLog log;
     log.Start(folder_ / "log.log");
