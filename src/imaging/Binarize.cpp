@@ -78,15 +78,23 @@ int SubtractAndOtsu(const cv::Mat& localMax, cv::Mat& range) {
     return OtsuThreshold(histogram, range.total());
 }
 
+struct RuleLevels {
+    uchar backgroundContrast;  // subtracted from the background
+    uchar rangeThreshold;      // ranges above it follow the local rule
+    float ratio;
+};
+
 // The two rules and their combination for one row: where the range is above its threshold,
 // gray > localMax - range x ratio (each step saturating, the product rounded to nearest even as
-// an 8-bit convertTo rounds it); elsewhere gray > lowered background. `out` may be `range`.
+// an 8-bit convertTo rounds it); elsewhere gray > background - contrast (saturating). `out` may
+// be `range`.
 void ApplyRules(const uchar* gray, const uchar* background, const uchar* localMax,
-                const uchar* range, uchar rangeThreshold, float ratio, int cols, uchar* out) {
+                const uchar* range, const RuleLevels& levels, int cols, uchar* out) {
     int x = 0;
 #if CV_SIMD
-    const cv::v_float32 scale = cv::vx_setall_f32(ratio);
-    const cv::v_uint8 threshold = cv::vx_setall_u8(rangeThreshold);
+    const cv::v_float32 scale = cv::vx_setall_f32(levels.ratio);
+    const cv::v_uint8 threshold = cv::vx_setall_u8(levels.rangeThreshold);
+    const cv::v_uint8 contrast = cv::vx_setall_u8(levels.backgroundContrast);
     auto scaled = [&](const cv::v_uint32& r) {
         return cv::v_round(cv::v_cvt_f32(cv::v_reinterpret_as_s32(r)) * scale);
     };
@@ -101,14 +109,16 @@ void ApplyRules(const uchar* gray, const uchar* background, const uchar* localMa
                                                        cv::v_pack_u(scaled(r10), scaled(r11)));
         const cv::v_uint8 g = cv::vx_load(gray + x);
         const cv::v_uint8 high = g > (cv::vx_load(localMax + x) - rangeTimesRatio);
-        const cv::v_uint8 low = g > cv::vx_load(background + x);
+        const cv::v_uint8 low = g > (cv::vx_load(background + x) - contrast);
         cv::v_store(out + x, cv::v_select(r > threshold, high, low));
     }
 #endif
     for (; x < cols; ++x) {
-        const int localThreshold = localMax[x] - cv::saturate_cast<uchar>(range[x] * ratio);
-        const bool pass = range[x] > rangeThreshold ? gray[x] > std::max(localThreshold, 0)
-                                                    : gray[x] > background[x];
+        const int localThreshold = localMax[x] - cv::saturate_cast<uchar>(range[x] * levels.ratio);
+        const int backgroundThreshold = background[x] - levels.backgroundContrast;
+        const bool pass = range[x] > levels.rangeThreshold
+                              ? gray[x] > std::max(localThreshold, 0)
+                              : gray[x] > std::max(backgroundThreshold, 0);
         out[x] = pass ? 255 : 0;
     }
 }
@@ -150,12 +160,12 @@ cv::Mat Binarize(cv::Mat image, int structureSize, int backgroundWindow, double 
     // range, pixel by pixel after reading it.
     cv::Mat background = blurred;
     cv::resize(smallBackground, background, gray.size(), 0, 0, cv::INTER_LINEAR);
-    cv::subtract(background, cv::Scalar::all(backgroundThreshold), background);
+    const RuleLevels levels{static_cast<uchar>(backgroundThreshold),
+                            static_cast<uchar>(rangeThreshold), static_cast<float>(ratio)};
     cv::parallel_for_(cv::Range(0, gray.rows), [&](const cv::Range& rows) {
         for (int y = rows.start; y < rows.end; ++y) {
             ApplyRules(gray.ptr<uchar>(y), background.ptr<uchar>(y), localMax.ptr<uchar>(y),
-                       range.ptr<uchar>(y), static_cast<uchar>(rangeThreshold),
-                       static_cast<float>(ratio), gray.cols, range.ptr<uchar>(y));
+                       range.ptr<uchar>(y), levels, gray.cols, range.ptr<uchar>(y));
         }
     });
     return range;
