@@ -22,9 +22,10 @@ std::string SystemReason(int error) {
 std::filesystem::path TemporarySibling(const std::filesystem::path& target) {
     static std::atomic<unsigned> counter{0};
     thread_local std::mt19937 random{std::random_device{}()};
-    const std::string name = "." + target.filename().string() + ".tmp-" + std::to_string(getpid()) +
-                             "-" + std::to_string(counter++) + "-" +
-                             std::to_string(random() % 1000000u);
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" +
+            std::to_string(random() % 1000000u);
     return target.parent_path() / name;
 }
 

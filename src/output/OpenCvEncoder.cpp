@@ -6,7 +6,9 @@
 
 namespace lumigrab {
 
-OpenCvEncoder::OpenCvEncoder(std::string extension) : dotExtension_("." + std::move(extension)) {}
+OpenCvEncoder::OpenCvEncoder(std::string extension) : dotExtension_(".") {
+    dotExtension_ += extension;
+}
 
 bool OpenCvEncoder::HasCodec() const {
     try {
