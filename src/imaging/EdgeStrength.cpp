@@ -1,5 +1,7 @@
 #include "imaging/EdgeStrength.h"
 
+#include "imaging/Median.h"
+
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -28,19 +30,6 @@ std::vector<Stripe> MakeStripes(int channels, int rows) {
         }
     }
     return stripes;
-}
-
-// The median filter treats its input as an isolated image, so each stripe is filtered with
-// `reach` real rows above and below it and only its own rows are kept: every kept pixel sees
-// the same neighbourhood as in a whole-image pass.
-void MedianStripe(const cv::Mat& channel, int aperture, const Stripe& stripe, cv::Mat& out) {
-    const int reach = aperture / 2;
-    const int top = std::max(0, stripe.top - reach);
-    const int bottom = std::min(channel.rows, stripe.bottom + reach);
-    cv::Mat filtered;
-    cv::medianBlur(channel.rowRange(top, bottom), filtered, aperture);
-    filtered.rowRange(stripe.top - top, stripe.bottom - top)
-        .copyTo(out.rowRange(stripe.top, stripe.bottom));
 }
 
 // Sobel on a row range of the whole median image reads the real neighbouring rows (the
@@ -79,9 +68,11 @@ cv::Mat EdgeStrength(const cv::Mat& image, int medianAperture, int gradientApert
     cv::split(image, channels);
     const std::vector<Stripe> stripes = MakeStripes(image.channels(), image.rows);
 
+    std::vector<cv::Mat> padded(channels.size());
     std::vector<cv::Mat> medians(channels.size());
     std::vector<cv::Mat> magnitudes(channels.size());
     for (size_t c = 0; c < channels.size(); ++c) {
+        padded[c] = PadForMedian(channels[c], medianAperture);
         medians[c].create(image.size(), CV_8U);
         magnitudes[c].create(image.size(), CV_32F);
     }
@@ -93,7 +84,7 @@ cv::Mat EdgeStrength(const cv::Mat& image, int medianAperture, int gradientApert
                           });
     };
     each_stripe([&](const Stripe& s) {
-        MedianStripe(channels[s.channel], medianAperture, s, medians[s.channel]);
+        MedianRows(padded[s.channel], medianAperture, s.top, s.bottom, medians[s.channel]);
     });
     each_stripe([&](const Stripe& s) {
         MagnitudeStripe(medians[s.channel], gradientAperture, s, magnitudes[s.channel]);
@@ -109,7 +100,7 @@ cv::Mat EdgeStrength(const cv::Mat& image, int medianAperture, int gradientApert
 void MedianGradients(const cv::Mat& gray, int medianAperture, int gradientAperture, cv::Mat& gx,
                      cv::Mat& gy) {
     cv::Mat median;
-    cv::medianBlur(gray, median, medianAperture);
+    MedianBlur(gray, median, medianAperture);
     cv::Sobel(median, gx, CV_32F, 1, 0, gradientAperture);
     cv::Sobel(median, gy, CV_32F, 0, 1, gradientAperture);
 }
