@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
 namespace lumigrab {
 namespace {
@@ -38,6 +40,17 @@ constexpr std::array<std::string_view, 10> kChineseLines = {
 
 const cv::Vec3b kInk(40, 36, 34);
 const cv::Vec3b kPaper(236, 243, 246);
+
+// `count` different indices below `size`, in random order (count <= size).
+std::vector<int> DistinctPicks(SceneRandom& random, std::size_t size, int count) {
+    std::vector<int> indices(size);
+    std::iota(indices.begin(), indices.end(), 0);
+    for (int i = 0; i < count; ++i) {
+        std::swap(indices[i], indices[i + random.Index(static_cast<int>(size) - i)]);
+    }
+    indices.resize(count);
+    return indices;
+}
 
 // Hershey fonts are about 22 pixels high at scale 1.
 double HersheyScale(double pixelHeight) {
@@ -83,6 +96,44 @@ void DrawCjkLine(cv::Mat& page, std::string_view text, cv::Point origin, int cel
     if (visible.empty())
         return;
     bitmap.bgr(visible - target.tl()).copyTo(page(visible));
+}
+
+// A ruled table of items, quantities and prices, as on an invoice; left out when the area is
+// too short for it.
+void DrawPriceTable(cv::Mat& page, SceneRandom& random, const cv::Rect& area) {
+    constexpr std::array<std::string_view, 6> kItems = {"Paper A4", "Toner",  "Stapler",
+                                                        "Folders",  "Labels", "Pens"};
+    constexpr int kRows = 4;  // heading and three items
+    const int rowHeight = area.width * 45 / 1000;
+    if (area.height < kRows * rowHeight || rowHeight < 4)
+        return;
+    const cv::Scalar ink(kInk);
+    const int thickness = std::max(1, area.width / 600);
+    const int columns[] = {area.x, area.x + area.width / 2, area.x + area.width * 3 / 4,
+                           area.x + area.width};
+    const double textHeight = rowHeight * 0.45;
+    for (int row = 0; row <= kRows; ++row) {
+        const int lineY = area.y + row * rowHeight;
+        cv::line(page, {area.x, lineY}, {area.x + area.width, lineY}, ink, thickness, cv::LINE_AA);
+    }
+    for (const int x : columns) {
+        cv::line(page, {x, area.y}, {x, area.y + kRows * rowHeight}, ink, thickness, cv::LINE_AA);
+    }
+    for (int row = 0; row < kRows; ++row) {
+        std::array<std::string, 3> cells = {"Item", "Qty", "Price"};
+        if (row > 0) {
+            const int quantity = 1 + random.Index(20);
+            cells = {std::string(kItems[random.Index(kItems.size())]), std::to_string(quantity),
+                     std::to_string(quantity * (3 + random.Index(40))) + ".00"};
+        }
+        const int baseline =
+            area.y + row * rowHeight + (rowHeight + static_cast<int>(textHeight)) / 2;
+        for (int column = 0; column < 3; ++column) {
+            cv::putText(page, cells[column], {columns[column] + rowHeight / 4, baseline},
+                        cv::FONT_HERSHEY_SIMPLEX, HersheyScale(textHeight), ink,
+                        std::max(1, static_cast<int>(textHeight / 12)), cv::LINE_AA);
+        }
+    }
 }
 
 void DrawQrCode(cv::Mat& page, const std::string& text, const cv::Rect& area) {
@@ -135,10 +186,11 @@ cv::Mat DrawDemoPage(std::uint64_t seed, int page, cv::Size pageSize) {
 
     const double bodyHeight = w * 0.02;
     const int bodyStep = static_cast<int>(bodyHeight * 1.9);
+    const std::vector<int> sentences = DistinctPicks(random, kEnglishSentences.size(), 6);
     for (int paragraph = 0; paragraph < 3; ++paragraph) {
         std::string text;
         for (int sentence = 0; sentence < 2; ++sentence) {
-            text += kEnglishSentences[random.Index(kEnglishSentences.size())];
+            text += kEnglishSentences[sentences[2 * paragraph + sentence]];
             text += ' ';
         }
         y = DrawWrappedLatin(sheet, text, {margin, y}, textWidth, bodyHeight, bodyStep);
@@ -146,14 +198,15 @@ cv::Mat DrawDemoPage(std::uint64_t seed, int page, cv::Size pageSize) {
     }
     const int cjkCell = w * 32 / 1000;
     y += cjkCell / 2;
-    for (int line = 0; line < 4; ++line) {
-        DrawCjkLine(sheet, kChineseLines[random.Index(kChineseLines.size())], {margin, y}, cjkCell);
+    for (const int line : DistinctPicks(random, kChineseLines.size(), 4)) {
+        DrawCjkLine(sheet, kChineseLines[line], {margin, y}, cjkCell);
         y += cjkCell * 3 / 2;
     }
 
     // Codes along the bottom edge: barcode with its text on the left, QR code on the right.
     const int qrSide = w * 24 / 100;
     const int bottom = pageSize.height - margin;
+    DrawPriceTable(sheet, random, {margin, y, textWidth, bottom - qrSide - margin / 2 - y});
     const cv::Rect qrArea(w - margin - qrSide, bottom - qrSide, qrSide, qrSide);
     DrawQrCode(sheet, DemoPageQrText(seed, page), qrArea);
     const std::string code = DemoPageBarcodeText(seed, page);
