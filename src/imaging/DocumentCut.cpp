@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <utility>
 
@@ -110,7 +111,7 @@ bool FiniteRect(const cv::RotatedRect& r) {
 
 }  // namespace
 
-cv::Mat CutRotatedRect(const cv::Mat& image, const cv::RotatedRect& rect) {
+static cv::Mat CutUpright(const cv::Mat& image, const cv::RotatedRect& rect) {
     if (!IsExchangeImage(image) || !FiniteRect(rect))
         return {};
     if (rect.size.width < 1 || rect.size.height < 1)
@@ -158,6 +159,14 @@ cv::Mat CutDetectedDocument(const cv::Mat& source, const cv::Mat& companion,
     if (!deformation)
         return CutRotatedRect(target, rect);
     return WarpPerspectiveCut(target, BuildPerspective(source, rect));
+}
+
+cv::Mat CutRotatedRect(const cv::Mat& image, const cv::RotatedRect& rect) {
+    try {
+        return CutUpright(image, rect);
+    } catch (const std::exception&) {  // out of memory for a huge rectangle
+        return {};
+    }
 }
 
 }  // namespace lumigrab

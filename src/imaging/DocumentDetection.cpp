@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace lumigrab {
 namespace {
@@ -62,9 +63,10 @@ bool FindInnerPages(const cv::Mat& closed, double minimumArea, std::vector<Outli
 
 }  // namespace
 
-bool FindOutlineCandidates(const cv::Mat& image, const DetectionParameters& parameters,
+// OpenCV reports what it cannot do (memory for an absurd working scale) by exceptions,
+// which the public functions turn into "nothing found" / empty results.
+static bool FindCandidates(const cv::Mat& image, const DetectionParameters& parameters,
                            std::vector<cv::RotatedRect>& candidates) {
-    candidates.clear();
     if (!IsExchangeImage(image) || !ValidParameters(parameters))
         return false;
     const double scale = std::max(parameters.workingScale, kMinimumWorkingScale);
@@ -130,6 +132,17 @@ cv::Mat DetectAndCut(const cv::Mat& image, int margin, const DetectionParameters
     if (trim >= cut.cols || trim >= cut.rows)
         return {};
     return cut(cv::Rect(margin, margin, cut.cols - 2 * margin, cut.rows - 2 * margin)).clone();
+}
+
+bool FindOutlineCandidates(const cv::Mat& image, const DetectionParameters& parameters,
+                           std::vector<cv::RotatedRect>& candidates) {
+    candidates.clear();
+    try {
+        return FindCandidates(image, parameters, candidates);
+    } catch (const std::exception&) {
+        candidates.clear();
+        return false;
+    }
 }
 
 }  // namespace lumigrab

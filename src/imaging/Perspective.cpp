@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <optional>
 
 namespace lumigrab {
@@ -123,9 +124,9 @@ NormalLine FindSide(const cv::Mat& edges, const cv::Mat& direction, const cv::Ro
 
 }  // namespace
 
-PerspectiveCut BuildPerspective(const cv::Mat& image, const cv::RotatedRect& rect,
-                                int gradientAperture, int medianAperture, double thresholdFactor,
-                                int trim, double workingScale) {
+static PerspectiveCut RefineSides(const cv::Mat& image, const cv::RotatedRect& rect,
+                                  int gradientAperture, int medianAperture, double thresholdFactor,
+                                  int trim, double workingScale) {
     PerspectiveCut cut;
     const bool finite = std::isfinite(rect.center.x) && std::isfinite(rect.center.y) &&
                         std::isfinite(rect.size.width) && std::isfinite(rect.size.height) &&
@@ -202,9 +203,24 @@ cv::Mat WarpPerspectiveCut(const cv::Mat& image, const PerspectiveCut& cut) {
         return {};
     }
     cv::Mat out;
-    cv::warpPerspective(image, out, cut.transform, cut.size, cv::INTER_LINEAR, cv::BORDER_CONSTANT,
-                        cv::Scalar());
+    try {
+        cv::warpPerspective(image, out, cut.transform, cut.size, cv::INTER_LINEAR,
+                            cv::BORDER_CONSTANT, cv::Scalar());
+    } catch (const std::exception&) {  // out of memory for a huge output size
+        out.release();
+    }
     return out;
+}
+
+PerspectiveCut BuildPerspective(const cv::Mat& image, const cv::RotatedRect& rect,
+                                int gradientAperture, int medianAperture, double thresholdFactor,
+                                int trim, double workingScale) {
+    try {
+        return RefineSides(image, rect, gradientAperture, medianAperture, thresholdFactor, trim,
+                           workingScale);
+    } catch (const std::exception&) {  // out of memory for an absurd working scale
+        return {};
+    }
 }
 
 }  // namespace lumigrab

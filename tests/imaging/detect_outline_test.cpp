@@ -213,7 +213,9 @@ TEST(DetectOutline, UnusableParametersFindNothing) {
          {with([](auto& p) { p.medianAperture = 4; }), with([](auto& p) { p.medianAperture = -1; }),
           with([](auto& p) { p.gradientAperture = 2; }),
           with([nan](auto& p) { p.workingScale = nan; }),
-          with([nan](auto& p) { p.thresholdFactor = nan; })}) {
+          with([nan](auto& p) { p.thresholdFactor = nan; }),
+          // Far more memory than there is: refused by OpenCV, reported as nothing found.
+          with([](auto& p) { p.workingScale = 1e6; })}) {
         std::vector<cv::RotatedRect> candidates;
         EXPECT_FALSE(FindOutlineCandidates(scene, p, candidates));
     }
