@@ -7,12 +7,12 @@
 #include <ctime>
 #include <string>
 
-#include "util/LogTestSupport.h"
+#include "util/ScratchFolder.h"
 
 namespace lumigrab {
 namespace {
 
-using DiagnosticLogTest = testing_support::LogFolderTest;
+using DiagnosticLogTest = testing_support::ScratchFolderTest;
 namespace fs = std::filesystem;
 
 using testing_support::MatchesDigitPattern;

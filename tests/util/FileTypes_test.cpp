@@ -1,12 +1,12 @@
 // Extensions, file-type codes and folder creation of CStringAndFilePro.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "util/ScratchFolder.h"
 #include "util/StringAndFilePro.h"
 
 namespace lumigrab {
@@ -76,43 +76,31 @@ TEST(GetFileExtensionName, WideFormKeepsChineseExtensions) {
     EXPECT_EQ(std::u16string(extension), u"压缩");
 }
 
-class CheckPath : public testing::Test {
-protected:
-    void SetUp() override {
-        const char* tmp = std::getenv("TMPDIR");
-        root_ = fs::path(tmp != nullptr ? tmp : "/tmp") /
-                ("checkpath-" +
-                 std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-    }
-    void TearDown() override { fs::remove_all(root_); }
-    fs::path root_;
-};
+using CheckPath = testing_support::ScratchFolderTest;
 
 TEST_F(CheckPath, CreatesEveryMissingFolderOfAFilePath) {
-    const fs::path file = root_ / "x" / "y" / "file.jpg";
+    const fs::path file = folder_ / "x" / "y" / "file.jpg";
     EXPECT_TRUE(Pro::CheckPath(file.c_str()));
-    EXPECT_TRUE(fs::is_directory(root_ / "x"));
-    EXPECT_TRUE(fs::is_directory(root_ / "x" / "y"));
+    EXPECT_TRUE(fs::is_directory(folder_ / "x"));
+    EXPECT_TRUE(fs::is_directory(folder_ / "x" / "y"));
     EXPECT_FALSE(fs::exists(file));
 }
 
 TEST_F(CheckPath, AcceptsAnExistingFolderItself) {
-    EXPECT_TRUE(Pro::CheckPath(root_.c_str()));
-    EXPECT_TRUE(Pro::CheckPath((root_.string() + "/already.png").c_str()));
+    EXPECT_TRUE(Pro::CheckPath(folder_.c_str()));
+    EXPECT_TRUE(Pro::CheckPath((folder_.string() + "/already.png").c_str()));
 }
 
 TEST_F(CheckPath, WideChinesePathCreatesItsFolders) {
-    const std::u16string wide = std::u16string(root_.u16string()) + u"/扫描/二〇二四/第一页.png";
+    const std::u16string wide = std::u16string(folder_.u16string()) + u"/扫描/二〇二四/第一页.png";
     EXPECT_TRUE(Pro::CheckPath(wide.c_str()));
-    EXPECT_TRUE(fs::is_directory(root_ / fs::path(u8"扫描") / fs::path(u8"二〇二四")));
+    EXPECT_TRUE(fs::is_directory(folder_ / fs::path(u8"扫描") / fs::path(u8"二〇二四")));
 }
 
 TEST_F(CheckPath, FailsWhenNoFolderCanBeMade) {
-    std::ofstream(root_ / "plain").put('x');
-    EXPECT_FALSE(Pro::CheckPath((root_.string() + "/plain/inner/file.jpg").c_str()));
-    EXPECT_FALSE(Pro::CheckPath((root_.string() + "/plain/file.jpg").c_str()));
+    std::ofstream(folder_ / "plain").put('x');
+    EXPECT_FALSE(Pro::CheckPath((folder_.string() + "/plain/inner/file.jpg").c_str()));
+    EXPECT_FALSE(Pro::CheckPath((folder_.string() + "/plain/file.jpg").c_str()));
     EXPECT_FALSE(Pro::CheckPath("file-without-folder.jpg"));
     EXPECT_FALSE(Pro::CheckPath(""));
     EXPECT_FALSE(Pro::CheckPath(static_cast<const char*>(nullptr)));

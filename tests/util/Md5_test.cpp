@@ -1,12 +1,12 @@
 // MD5 digests of texts and files (RFC 1321 test suite).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "util/ScratchFolder.h"
 #include "util/StringAndFilePro.h"
 
 namespace lumigrab {
@@ -67,20 +67,13 @@ TEST(Md5Wide, TextWithoutGbkFormHasNoDigest) {
     EXPECT_EQ(std::u16string(digest), u"");
 }
 
-class Md5File : public testing::Test {
+class Md5File : public testing_support::ScratchFolderTest {
 protected:
-    void SetUp() override {
-        const char* tmp = std::getenv("TMPDIR");
-        folder_ = fs::path(tmp != nullptr ? tmp : "/tmp") / "md5-test";
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
     fs::path Write(const std::string& name, const std::string& contents) {
         const fs::path path = folder_ / fs::path(reinterpret_cast<const char8_t*>(name.c_str()));
         std::ofstream(path, std::ios::binary) << contents;
         return path;
     }
-    fs::path folder_;
 };
 
 TEST_F(Md5File, DigestsContentsLargerThanOneReadChunk) {

@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "util/LogTestSupport.h"
+#include "util/ScratchFolder.h"
 
 namespace lumigrab {
 namespace {
 
-using TextLogTest = testing_support::LogFolderTest;
+using TextLogTest = testing_support::ScratchFolderTest;
 using testing_support::MatchesDigitPattern;
 namespace fs = std::filesystem;
 

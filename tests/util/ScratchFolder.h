@@ -1,4 +1,5 @@
-// A fresh folder under the tests' private TMPDIR, and whole-file reading, for the log tests.
+// A fresh folder per test under the tests' private TMPDIR (tests run in parallel processes),
+// whole-file reading, and digit patterns for time-stamped text.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,13 +13,14 @@
 
 namespace lumigrab::testing_support {
 
-class LogFolderTest : public testing::Test {
+class ScratchFolderTest : public testing::Test {
 protected:
     void SetUp() override {
         const char* tmp = std::getenv("TMPDIR");
         ASSERT_NE(tmp, nullptr) << "the tests run with a private TMPDIR";
+        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
         folder_ = std::filesystem::path(tmp) /
-                  testing::UnitTest::GetInstance()->current_test_info()->name();
+                  (std::string(test->test_suite_name()) + "." + test->name());
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
     }
