@@ -3,8 +3,10 @@
 //
 // The method: median-filtered Sobel edge strength on the reduced frame, a mean + k * sqrt(sigma)
 // threshold, a morphological close, removal of everything connected to the frame border, and
-// the large, nearly rectangular outlines that remain. Pages cut off by the frame edges are
-// found by a second pass on the closed map that closes corner pieces through the image corner.
+// the large, nearly rectangular outlines that remain. A page whose closed outline touches
+// clutter reaching the border (a cable, desk grain) is found from the region it encloses.
+// Pages cut off by the frame edges are found by a last pass on the closed map that closes
+// corner pieces through the image corner.
 //
 // All functions are reentrant: pure computations on their arguments, callable from any thread.
 #pragma once

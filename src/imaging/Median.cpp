@@ -41,10 +41,14 @@ using Lanes = uchar __attribute__((vector_size(kLanes)));
 // The medians of the windows with top-left corners (x .. x + 63, y), written to target.
 LUMIGRAB_BUILD_FOR_EACH_CPU
 void MedianOfBlock(const cv::Mat& padded, int aperture, int x, int y, uchar* target) {
-    const uchar rank = static_cast<uchar>(aperture * aperture / 2);
+    // Lanes are filled through memset: scalars mixed into vector expressions would be ints.
+    Lanes rank;
+    std::memset(&rank, aperture * aperture / 2, kLanes);
     Lanes median = {};
     for (int bit = 7; bit >= 0; --bit) {
-        const Lanes candidate = median | static_cast<uchar>(1 << bit);
+        Lanes candidate;
+        std::memset(&candidate, 1 << bit, kLanes);
+        candidate |= median;
         Lanes below = {};
         for (int dy = 0; dy < aperture; ++dy) {
             const uchar* row = padded.ptr<uchar>(y + dy) + x;
