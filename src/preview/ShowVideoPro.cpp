@@ -182,6 +182,9 @@ void CShowVideoPro::RenderMainFrame() {
     if (!decoded.empty()) {
         const cv::Rect kept =
             ShrinkByMargins(cv::Rect(0, 0, decoded.cols, decoded.rows), settings.margins);
+        const bool upright = settings.rotation == 0 || settings.rotation == 180;
+        frame =
+            framePool_.Acquire(upright ? kept.size() : cv::Size(kept.height, kept.width), CV_8UC3);
         TurnClockwiseInto(decoded(kept), settings.rotation, frame);
     }
     slot.Release();
@@ -199,7 +202,8 @@ void CShowVideoPro::RenderMainFrame() {
                 cv::Point2f(frame.cols / 2.0f, frame.rows / 2.0f),
                 cv::Size2f(static_cast<float>(frame.cols), static_cast<float>(frame.rows)), 0.0f);
         }
-        shown = frame.clone();
+        shown = framePool_.Acquire(frame.size(), frame.type());
+        frame.copyTo(shown);
         DrawOutlines(shown, outlines, settings.highlight);
     }
 
