@@ -3,6 +3,7 @@
 #include "camera/frame/FrameTurn.h"
 #include "camera/frame/Yuy2Conversion.h"
 #include "imaging/DocumentCut.h"
+#include "preview/FrameRecycler.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -183,8 +184,8 @@ void CShowVideoPro::RenderMainFrame() {
         const cv::Rect kept =
             ShrinkByMargins(cv::Rect(0, 0, decoded.cols, decoded.rows), settings.margins);
         const bool upright = settings.rotation == 0 || settings.rotation == 180;
-        frame =
-            framePool_.Acquire(upright ? kept.size() : cv::Size(kept.height, kept.width), CV_8UC3);
+        frame = FrameRecycler::Instance().NewFrame(
+            upright ? kept.size() : cv::Size(kept.height, kept.width), CV_8UC3);
         TurnClockwiseInto(decoded(kept), settings.rotation, frame);
     }
     slot.Release();
@@ -202,7 +203,7 @@ void CShowVideoPro::RenderMainFrame() {
                 cv::Point2f(frame.cols / 2.0f, frame.rows / 2.0f),
                 cv::Size2f(static_cast<float>(frame.cols), static_cast<float>(frame.rows)), 0.0f);
         }
-        shown = framePool_.Acquire(frame.size(), frame.type());
+        shown = FrameRecycler::Instance().NewFrame(frame.size(), frame.type());
         frame.copyTo(shown);
         DrawOutlines(shown, outlines, settings.highlight);
     }

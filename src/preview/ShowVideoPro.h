@@ -19,7 +19,6 @@
 #include "camera/frame/FrameWakeup.h"
 #include "camera/frame/JpegDecoder.h"
 #include "preview/DecodeRateLimiter.h"
-#include "preview/FrameBufferPool.h"
 #include "preview/OutlineDetection.h"
 #include "preview/OverlaySet.h"
 #include "preview/PreviewDisplay.h"
@@ -179,10 +178,6 @@ private:
     cv::Mat grayScratch_;
     DecodeRateLimiter rateLimiter_;
     std::atomic<int> decodeRateLimit_{-1};
-
-    // Rendering thread only: the plain and the drawn frames, each held by the current frame,
-    // the display and a frame in flight at most.
-    FrameBufferPool framePool_{4};
 
     mutable std::mutex mutex_;
     IPreviewDisplay* display_ = nullptr;

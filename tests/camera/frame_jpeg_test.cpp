@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <vector>
@@ -13,6 +12,7 @@ namespace {
 
 using testing::CmykJpeg;
 using testing::Jpeg;
+using testing::ReferenceDecode;
 
 // A small picture with structure in every channel.
 cv::Mat TestPicture() {
@@ -23,12 +23,12 @@ cv::Mat TestPicture() {
     return picture;
 }
 
-TEST(JpegDecoderTest, ColourFrameDecodesToBgrLikeTheCodec) {
+TEST(JpegDecoderTest, ColourFrameDecodesToBgrLikeTheAccurateDecoder) {
     const std::vector<uint8_t> jpeg = Jpeg(TestPicture());
     const cv::Mat decoded = DecodeJpegFrame(jpeg.data(), jpeg.size());
     ASSERT_EQ(decoded.type(), CV_8UC3);
     ASSERT_EQ(decoded.size(), cv::Size(64, 48));
-    const cv::Mat reference = cv::imdecode(jpeg, cv::IMREAD_COLOR);
+    const cv::Mat reference = ReferenceDecode(jpeg, false);
     EXPECT_EQ(cv::norm(decoded, reference, cv::NORM_INF), 0);
 }
 
@@ -49,7 +49,7 @@ TEST(JpegDecoderTest, GreyFrameDecodesToOneChannel) {
     const std::vector<uint8_t> jpeg = Jpeg(grey);
     const cv::Mat decoded = DecodeJpegFrame(jpeg.data(), jpeg.size());
     ASSERT_EQ(decoded.type(), CV_8UC1);
-    EXPECT_EQ(cv::norm(decoded, cv::imdecode(jpeg, cv::IMREAD_GRAYSCALE), cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(decoded, ReferenceDecode(jpeg, true), cv::NORM_INF), 0);
 }
 
 TEST(JpegDecoderTest, CmykFrameGivesEmptyImage) {
@@ -114,7 +114,7 @@ TEST(JpegDecoderTest, DecoderIsReusableAcrossSizesAndAfterFailures) {
         ASSERT_EQ(decoder.Channels(), 3);
         cv::Mat rows(decoder.Height(), decoder.Width(), CV_8UC3);
         ASSERT_TRUE(decoder.Finish(rows.data, rows.step));
-        EXPECT_EQ(cv::norm(rows, cv::imdecode(*jpeg, cv::IMREAD_COLOR), cv::NORM_INF), 0);
+        EXPECT_EQ(cv::norm(rows, ReferenceDecode(*jpeg, false), cv::NORM_INF), 0);
     }
 }
 

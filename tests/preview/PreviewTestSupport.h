@@ -16,6 +16,14 @@
 #include <thread>
 #include <vector>
 
+// ThreadSanitizer: OpenCV is not instrumented, so the atomic reference counts of cv::Mat are
+// invisible to it, and a matrix freed by its last holder on one thread looks like a race with
+// reads another thread made while it still held a reference. Only that release inside OpenCV
+// is suppressed. (Each test program is one source file, so this is defined once per program.)
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:cv::Mat::deallocate\n";
+}
+
 namespace lumigrab::testing {
 
 // Records every call; ShowFrame() may come from the rendering thread.
