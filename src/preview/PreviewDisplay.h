@@ -15,8 +15,9 @@ class IPreviewDisplay {
 public:
     virtual ~IPreviewDisplay() = default;
 
-    // A new frame to show, outlines already drawn (CV_8UC3). The matrix is never written again
-    // by the preview, so the display may keep it without copying.
+    // A new frame to show, outlines already drawn (CV_8UC3). The preview never writes it again
+    // while the display holds it, so the display may keep it without copying; its buffer is
+    // reused once the display's last reference is gone.
     virtual void ShowFrame(const cv::Mat& frame) = 0;
     // An overlay object or the picture-in-picture image changed: repaint.
     virtual void OverlaysChanged() = 0;

@@ -369,8 +369,18 @@ cv::Rect CShowVideoPro::WindowRect() const {
     return windowRect_;
 }
 
-// Published frames are never written again, so a request copies the matrix header under the
-// lock and the pixels outside it: the rendering thread never waits for a large copy.
+// Published frames are never written again, so a request takes a reference under the lock and
+// copies the pixels outside it: the rendering thread never waits for a large copy. The
+// reference goes back under the lock, which orders the copy before any reuse of the buffer by
+// the rendering thread in a way ThreadSanitizer sees too (OpenCV's atomic reference counts are
+// invisible to it).
+cv::Mat CShowVideoPro::CopyOutsideLock(cv::Mat& borrowed) const {
+    cv::Mat copy = borrowed.empty() ? cv::Mat() : borrowed.clone();
+    std::lock_guard lock(mutex_);
+    borrowed.release();
+    return copy;
+}
+
 void CShowVideoPro::GetCurrentFrame(cv::Mat& frame) const {
     frame.release();
     cv::Mat current;
@@ -378,8 +388,7 @@ void CShowVideoPro::GetCurrentFrame(cv::Mat& frame) const {
         std::lock_guard lock(mutex_);
         current = currentFrame_;
     }
-    if (!current.empty())
-        frame = current.clone();
+    frame = CopyOutsideLock(current);
 }
 
 void CShowVideoPro::GetPictureInPictureFrame(cv::Mat& frame) const {
@@ -389,8 +398,7 @@ void CShowVideoPro::GetPictureInPictureFrame(cv::Mat& frame) const {
         std::lock_guard lock(mutex_);
         picture = pictureFrame_;
     }
-    if (!picture.empty())
-        frame = picture.clone();
+    frame = CopyOutsideLock(picture);
 }
 
 void CShowVideoPro::GetFrameAsBitmap(cv::Mat& frame) const {
@@ -402,10 +410,9 @@ void CShowVideoPro::GetFrameAsBitmap(cv::Mat& frame) const {
         current = currentFrame_;
         layers = overlays_.BurnInSnapshot();
     }
-    if (current.empty())
-        return;
-    frame = current.clone();
-    layers.Apply(frame);
+    frame = CopyOutsideLock(current);
+    if (!frame.empty())
+        layers.Apply(frame);
 }
 
 bool CShowVideoPro::GetRecordingFrame(cv::Mat& frame) const {
@@ -440,9 +447,9 @@ void CShowVideoPro::GetCroppedFrames(std::vector<cv::Mat>& frames) const {
         if (const CTrackRectangle* box = overlays_.CropBox())
             cropBox = box->GetRect();
     }
-    if (current.empty())
+    cv::Mat burned = CopyOutsideLock(current);
+    if (burned.empty())
         return;
-    cv::Mat burned = current.clone();
     layers.Apply(burned);
     if (!outlineOn || outlines.empty()) {
         if (!cropBox) {

@@ -161,7 +161,8 @@ private:
     void DecodeJpegInto(const FrameSlot& input, FrameSlot& output);
     void RenderMainFrame();
     void RenderPictureInPicture();
-    cv::Mat BurnedInFrame() const;
+    // A copy of a frame borrowed from the published state; gives the reference back.
+    cv::Mat CopyOutsideLock(cv::Mat& borrowed) const;
     void NotifyOverlaysChanged() const;
 
     OutlineDetector detector_;
