@@ -9,16 +9,13 @@
 
 #include <opencv2/imgcodecs.hpp>
 
-#include <regex>
-
 namespace lumigrab {
 namespace {
 
 namespace fs = std::filesystem;
 using lumigrab::testing::CliResult;
 using lumigrab::testing::RunCli;
-using test::Quoted;
-using test::RunCommand;
+using test::PdfPageSizes;
 using test::TestPage;
 
 class CliOutputTest : public test::OutputFolderTest {
@@ -36,17 +33,6 @@ protected:
         return RunCli(args);
     }
 };
-
-std::vector<std::string> PageSizes(const fs::path& pdf) {
-    const std::string info = RunCommand("pdfinfo -f 1 -l 100 " + Quoted(pdf) + " 2>&1");
-    const std::regex size(R"(Page\s+\d+ size:\s+([\d.]+) x ([\d.]+) pts)");
-    std::vector<std::string> sizes;
-    for (auto it = std::sregex_iterator(info.begin(), info.end(), size);
-         it != std::sregex_iterator(); ++it) {
-        sizes.push_back((*it)[1].str() + "x" + (*it)[2].str());
-    }
-    return sizes;
-}
 
 // Compression of each page of a TIF.
 std::vector<int> TifCompressions(const fs::path& path) {
@@ -69,8 +55,8 @@ TEST_F(CliOutputTest, PdfHasOnePagePerInputInOrder) {
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(r.out, In("out/doc.pdf") + "\n");
     EXPECT_EQ(r.err, "");  // no progress bar when standard error is not a terminal
-    EXPECT_EQ(PageSizes(Path("out/doc.pdf")),
-              (std::vector<std::string>{"120x160", "300x200", "200x100"}));
+    EXPECT_EQ(PdfPageSizes(Path("out/doc.pdf")),
+              (std::vector<std::string>{"120 x 160", "300 x 200", "200 x 100"}));
 }
 
 TEST_F(CliOutputTest, PdfLeavesOutBadInputsNamingEachAndWritesTheRest) {
@@ -81,7 +67,7 @@ TEST_F(CliOutputTest, PdfLeavesOutBadInputsNamingEachAndWritesTheRest) {
               std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("lumigrab-cli: " + In("notes.txt") + ": "), std::string::npos) << r.err;
-    EXPECT_EQ(PageSizes(Path("doc.pdf")), (std::vector<std::string>{"300x200", "120x160"}));
+    EXPECT_EQ(PdfPageSizes(Path("doc.pdf")), (std::vector<std::string>{"300 x 200", "120 x 160"}));
 }
 
 TEST_F(CliOutputTest, PdfOfOnlyBadInputsWritesNothing) {

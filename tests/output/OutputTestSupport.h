@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,23 @@ inline std::string RunCommand(const std::string& command) {
 
 inline std::string Quoted(const fs::path& path) {
     return "'" + path.string() + "'";
+}
+
+// "W x H" page sizes in points that pdfinfo reports, page by page.
+inline std::vector<std::string> PdfPageSizes(const fs::path& pdf) {
+    std::istringstream lines(RunCommand("pdfinfo -f 1 -l 1000 " + Quoted(pdf) + " 2>&1"));
+    std::vector<std::string> sizes;
+    for (std::string line; std::getline(lines, line);) {
+        double width = 0, height = 0;
+        const std::size_t at = line.find(" size:");
+        if (line.rfind("Page ", 0) == 0 && at != std::string::npos &&
+            std::sscanf(line.c_str() + at, " size: %lf x %lf pts", &width, &height) == 2) {
+            std::ostringstream size;
+            size << width << " x " << height;
+            sizes.push_back(size.str());
+        }
+    }
+    return sizes;
 }
 
 // A page with some structure (gradient, dark text-like bars) so codecs have real work.

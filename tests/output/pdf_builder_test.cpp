@@ -8,13 +8,13 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <regex>
 
 namespace lumigrab {
 namespace {
 
 namespace fs = std::filesystem;
 using test::OutputFolderTest;
+using test::PdfPageSizes;
 using test::Quoted;
 using test::ReadBytes;
 using test::RunCommand;
@@ -48,23 +48,14 @@ std::vector<PdfImage> ListImages(const fs::path& pdf) {
     return images;
 }
 
-// "W x H" page sizes in points from pdfinfo, page by page.
-std::vector<std::string> PageSizes(const fs::path& pdf) {
-    const std::string info = RunCommand("pdfinfo -f 1 -l 1000 " + Quoted(pdf) + " 2>&1");
-    const std::regex size(R"(Page\s+\d+ size:\s+([\d.]+) x ([\d.]+) pts)");
-    std::vector<std::string> sizes;
-    for (auto it = std::sregex_iterator(info.begin(), info.end(), size);
-         it != std::sregex_iterator(); ++it) {
-        sizes.push_back((*it)[1].str() + " x " + (*it)[2].str());
-    }
-    return sizes;
-}
-
 int PageCount(const fs::path& pdf) {
-    std::smatch match;
-    const std::string info = RunCommand("pdfinfo " + Quoted(pdf) + " 2>&1");
-    return std::regex_search(info, match, std::regex(R"(Pages:\s+(\d+))")) ? std::stoi(match[1])
-                                                                           : -1;
+    std::istringstream lines(RunCommand("pdfinfo " + Quoted(pdf) + " 2>&1"));
+    for (std::string line; std::getline(lines, line);) {
+        int pages = 0;
+        if (std::sscanf(line.c_str(), "Pages: %d", &pages) == 1)
+            return pages;
+    }
+    return -1;
 }
 
 bool Contains(const std::vector<unsigned char>& haystack,
@@ -148,7 +139,7 @@ TEST_F(PdfBuilderTest, JpegPagesAreEmbeddedUnchangedAtOnePointPerPixel) {
     const fs::path big = Jpeg("big.jpg", 2592, 1944);
     const fs::path upper = Jpeg("small.JPG", 300, 400);
     const fs::path pdf = Build({big, upper});
-    EXPECT_EQ(PageSizes(pdf), (std::vector<std::string>{"2592 x 1944", "300 x 400"}));
+    EXPECT_EQ(PdfPageSizes(pdf), (std::vector<std::string>{"2592 x 1944", "300 x 400"}));
     const auto images = ListImages(pdf);
     ASSERT_EQ(images.size(), 2u);
     EXPECT_EQ(images[0].encoding, "jpeg");
@@ -168,7 +159,7 @@ TEST_F(PdfBuilderTest, OneBitTifPagesBecomeCcittImages) {
     EXPECT_EQ(images[0].encoding, "ccitt");
     EXPECT_EQ(images[0].bpc, 1);
     EXPECT_EQ(images[0].width, 408);  // the file's padded width
-    EXPECT_EQ(PageSizes(pdf), std::vector<std::string>{"408 x 300"});
+    EXPECT_EQ(PdfPageSizes(pdf), std::vector<std::string>{"408 x 300"});
 
     // Rendered back, black stays black and white stays white.
     RunCommand("pdftoppm -r 72 -gray " + Quoted(pdf) + " " + Quoted(Path("render")));
@@ -189,7 +180,7 @@ TEST_F(PdfBuilderTest, OtherFormatsGoThroughAJpegLeavingNoScratchFile) {
     EXPECT_EQ(images[0].color, "gray");
     EXPECT_EQ(images[1].encoding, "jpeg");
     EXPECT_EQ(images[1].color, "rgb");
-    EXPECT_EQ(PageSizes(pdf), (std::vector<std::string>{"120 x 90", "160 x 100"}));
+    EXPECT_EQ(PdfPageSizes(pdf), (std::vector<std::string>{"120 x 90", "160 x 100"}));
     EXPECT_TRUE(scratch.Empty());
     EXPECT_EQ(Names(), (std::set<std::string>{"colour.png", "doc.pdf", "grey.TIF", "tmp"}));
 }
@@ -197,7 +188,7 @@ TEST_F(PdfBuilderTest, OtherFormatsGoThroughAJpegLeavingNoScratchFile) {
 TEST_F(PdfBuilderTest, OversizedImageKeepsItsPixelsOnAPageWithinTheLimit) {
     cv::imwrite(Path("long.png").string(), TestPage(16000, 40));
     const fs::path pdf = Build({Path("long.png")});
-    EXPECT_EQ(PageSizes(pdf), std::vector<std::string>{"14400 x 36"});
+    EXPECT_EQ(PdfPageSizes(pdf), std::vector<std::string>{"14400 x 36"});
     const auto images = ListImages(pdf);
     ASSERT_EQ(images.size(), 1u);
     EXPECT_EQ(images[0].width, 16000);
@@ -216,7 +207,7 @@ TEST_F(PdfBuilderTest, UnreadablePagesAreSkippedAndNamedTheRestIsWritten) {
     PdfBuildResult result;
     const fs::path pdf = Build({good1, bad[0], bad[1], bad[2], bad[3], bad[4], good2}, &result);
     EXPECT_EQ(PageCount(pdf), 2);
-    EXPECT_EQ(PageSizes(pdf), (std::vector<std::string>{"100 x 80", "90 x 70"}));
+    EXPECT_EQ(PdfPageSizes(pdf), (std::vector<std::string>{"100 x 80", "90 x 70"}));
     ASSERT_EQ(result.skipped.size(), bad.size());
     for (std::size_t i = 0; i < bad.size(); ++i) {
         EXPECT_EQ(result.skipped[i].file, bad[i]);
@@ -246,7 +237,7 @@ TEST_F(PdfBuilderTest, ImageToPdfWritesOnePageBesideTheImage) {
     cv::imwrite(Path("scan.v1.png").string(), TestPage(200, 150));
     std::string error;
     ASSERT_TRUE(ImageToPdf(Path("scan.v1.png"), &error)) << error;
-    EXPECT_EQ(PageSizes(Path("scan.v1.pdf")), std::vector<std::string>{"200 x 150"});
+    EXPECT_EQ(PdfPageSizes(Path("scan.v1.pdf")), std::vector<std::string>{"200 x 150"});
 }
 
 TEST_F(PdfBuilderTest, ImageToPdfOfANonImageFailsWithoutAFile) {
