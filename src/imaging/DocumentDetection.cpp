@@ -21,8 +21,10 @@ constexpr double kMinimumInnerAreaFraction = 0.0325;
 constexpr double kMinimumWorkingScale = 0.1;
 
 bool ValidParameters(const DetectionParameters& p) {
-    return ValidApertures(p.medianAperture, p.gradientAperture) && std::isfinite(p.workingScale) &&
-           std::isfinite(p.minAreaFraction) && std::isfinite(p.thresholdFactor);
+    // A working scale above 1 would enlarge the frame, without bound.
+    return ValidApertures(p.medianAperture, p.gradientAperture) && p.workingScale <= 1 &&
+           std::isfinite(p.workingScale) && std::isfinite(p.minAreaFraction) &&
+           std::isfinite(p.thresholdFactor);
 }
 
 // The outline as a rectangle in full-resolution coordinates, its sides changed by widening
@@ -63,8 +65,8 @@ bool FindInnerPages(const cv::Mat& closed, double minimumArea, std::vector<Outli
 
 }  // namespace
 
-// OpenCV reports what it cannot do (memory for an absurd working scale) by exceptions,
-// which the public functions turn into "nothing found" / empty results.
+// OpenCV reports what it cannot do (out of memory) by exceptions, which the public functions
+// turn into "nothing found" / empty results.
 static bool FindCandidates(const cv::Mat& image, const DetectionParameters& parameters,
                            std::vector<cv::RotatedRect>& candidates) {
     if (!IsExchangeImage(image) || !ValidParameters(parameters))

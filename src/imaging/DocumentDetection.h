@@ -23,7 +23,7 @@ namespace lumigrab {
 struct DetectionParameters {
     int medianAperture = 9;         // cv::medianBlur aperture on the reduced frame
     int gradientAperture = 3;       // cv::Sobel aperture; also shrinks the final outlines
-    double workingScale = 0.2;      // reduction factor, raised to 0.1 when smaller
+    double workingScale = 0.2;      // reduction factor, raised to 0.1 when smaller; at most 1
     double minAreaFraction = 0.01;  // smallest outline, as a fraction of the reduced area
     double thresholdFactor = 8.0;   // edge threshold = mean + factor * sqrt(standard deviation)
 };

@@ -132,8 +132,8 @@ static PerspectiveCut RefineSides(const cv::Mat& image, const cv::RotatedRect& r
                         std::isfinite(rect.size.width) && std::isfinite(rect.size.height) &&
                         std::isfinite(rect.angle) && std::isfinite(workingScale) &&
                         std::isfinite(thresholdFactor);
-    if (!IsExchangeImage(image) || !finite || !(rect.size.width > 0) || !(rect.size.height > 0) ||
-        !ValidApertures(medianAperture, gradientAperture)) {
+    if (!IsExchangeImage(image) || !finite || workingScale > 1 || !(rect.size.width > 0) ||
+        !(rect.size.height > 0) || !ValidApertures(medianAperture, gradientAperture)) {
         return cut;
     }
     const double s = std::max(workingScale, 0.1);
@@ -218,7 +218,7 @@ PerspectiveCut BuildPerspective(const cv::Mat& image, const cv::RotatedRect& rec
     try {
         return RefineSides(image, rect, gradientAperture, medianAperture, thresholdFactor, trim,
                            workingScale);
-    } catch (const std::exception&) {  // out of memory for an absurd working scale
+    } catch (const std::exception&) {  // out of memory
         return {};
     }
 }

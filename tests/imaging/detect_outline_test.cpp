@@ -214,7 +214,7 @@ TEST(DetectOutline, UnusableParametersFindNothing) {
           with([](auto& p) { p.gradientAperture = 2; }),
           with([nan](auto& p) { p.workingScale = nan; }),
           with([nan](auto& p) { p.thresholdFactor = nan; }),
-          // Far more memory than there is: refused by OpenCV, reported as nothing found.
+          // Not a reduction: the frame would grow a million times.
           with([](auto& p) { p.workingScale = 1e6; })}) {
         std::vector<cv::RotatedRect> candidates;
         EXPECT_FALSE(FindOutlineCandidates(scene, p, candidates));

@@ -96,6 +96,8 @@ TEST(BuildPerspective, UnusableInputGivesNoTransform) {
     EXPECT_TRUE(
         BuildPerspective(cv::Mat(300, 300, CV_8UC2), cv::RotatedRect({150, 150}, {50, 50}, 0))
             .transform.empty());
+    EXPECT_TRUE(BuildPerspective(image, cv::RotatedRect({150, 150}, {50, 50}, 0), 3, 9, 8.0, 0, 1e6)
+                    .transform.empty());
     EXPECT_TRUE(WarpPerspectiveCut(image, PerspectiveCut{}).empty());
     // One pixel: a transform, and a cut of at most one pixel, without failing.
     const cv::Mat pixel(1, 1, CV_8UC3, cv::Scalar::all(9));
