@@ -60,6 +60,7 @@ public:
         return S_OK;
     }
     void SetRotation(int angle) override { record_.rotation = angle; }
+    cv::Mat GrabServerImage() override { return cv::Mat(3, 5, CV_8UC3, cv::Scalar(1, 2, 3)); }
 
 private:
     SourceRecord& record_;
@@ -177,6 +178,22 @@ TEST(LumigrabClass, ShowVideoAttachesTheMainSlotWithoutRunning) {
     EXPECT_EQ(sources[0].state, kSourceRunning);
     EXPECT_TRUE(facade.Stop());
     EXPECT_EQ(sources[0].state, kSourceSetUp);
+}
+
+TEST(LumigrabClass, CameraServerFrameIsFreshlyRequestedEvenWithAPreview) {
+    FakeSources sources(1);
+    CLumigrabClass facade(false, kSourceKindHttp, sources.Factory());
+    ASSERT_EQ(ShowOn(facade), S_OK);
+    ASSERT_NE(facade.Preview(), nullptr);
+    cv::Mat frame;
+    facade.GetFrame(frame);
+    EXPECT_EQ(frame.size(), cv::Size(5, 3));
+}
+
+TEST(LumigrabClass, CountsDevicesWithAThrowAwaySource) {
+    CLumigrabClass facade(false, kSourceKindVirtual);
+    EXPECT_EQ(facade.CountDevices("0000", "0000"), 1);
+    EXPECT_EQ(facade.MainSource(), nullptr);
 }
 
 TEST(LumigrabClass, RotationKeepsOnlyQuarterTurns) {
