@@ -117,20 +117,22 @@ std::array<cv::Point2f, 4> LayPage(SceneRandom& random, const cv::Mat& page, cv:
 
 }  // namespace
 
-DeskScene RenderDeskScene(const DeskSceneSpec& spec) {
+DeskScene RenderDeskScene(const DeskSceneParameters& parameters) {
     DeskScene scene;
-    if (spec.size.width <= 0 || spec.size.height <= 0)
+    if (parameters.size.width <= 0 || parameters.size.height <= 0)
         return scene;
     // The plate and the lamp stay put from page to page; only the page and where it lies change.
-    SceneRandom deskRandom(spec.seed, 0x6465736bull);
-    SceneRandom lampRandom(spec.seed, 0x6c616d70ull);
-    SceneRandom pageRandom(spec.seed, static_cast<std::uint64_t>(spec.page), 0x6c6179ull);
-    scene.picture = DrawDesk(deskRandom, spec.size);
-    if (spec.page != kEmptyPlate) {
+    SceneRandom deskRandom(parameters.seed, 0x6465736bull);
+    SceneRandom lampRandom(parameters.seed, 0x6c616d70ull);
+    SceneRandom pageRandom(parameters.seed, static_cast<std::uint64_t>(parameters.page),
+                           0x6c6179ull);
+    scene.picture = DrawDesk(deskRandom, parameters.size);
+    if (parameters.page != kEmptyPlate) {
         // The page fills most of the frame's height, as on a visualiser's plate.
-        const int pageHeight = std::max(1, static_cast<int>(spec.size.height * 0.82));
+        const int pageHeight = std::max(1, static_cast<int>(parameters.size.height * 0.82));
         const int pageWidth = std::max(1, static_cast<int>(pageHeight / kPageAspect));
-        const cv::Mat page = DrawDemoPage(spec.seed, spec.page, {pageWidth, pageHeight});
+        const cv::Mat page =
+            DrawDemoPage(parameters.seed, parameters.page, {pageWidth, pageHeight});
         scene.pageCorners = LayPage(pageRandom, page, scene.picture);
     }
     LightUnevenly(lampRandom, scene.picture);

@@ -15,7 +15,7 @@ namespace lumigrab {
 // Page number that stands for the bare plate, nothing laid on it.
 inline constexpr int kEmptyPlate = -1;
 
-struct DeskSceneSpec {
+struct DeskSceneParameters {
     std::uint64_t seed = 1;
     int page = 0;  // 0, 1, ... or kEmptyPlate
     cv::Size size{2592, 1944};
@@ -28,6 +28,6 @@ struct DeskScene {
     std::array<cv::Point2f, 4> pageCorners{};
 };
 
-DeskScene RenderDeskScene(const DeskSceneSpec& spec);
+DeskScene RenderDeskScene(const DeskSceneParameters& parameters);
 
 }  // namespace lumigrab
