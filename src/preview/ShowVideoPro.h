@@ -175,7 +175,7 @@ private:
     std::thread renderThread_;
 
     // Decoding thread only.
-    JpegDecoder jpeg_;
+    JpegDecoder jpeg_{JpegDecoder::Transform::Fast};
     cv::Mat grayScratch_;
     DecodeRateLimiter rateLimiter_;
     std::atomic<int> decodeRateLimit_{-1};

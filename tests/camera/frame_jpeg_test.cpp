@@ -32,6 +32,17 @@ TEST(JpegDecoderTest, ColourFrameDecodesToBgrLikeTheAccurateDecoder) {
     EXPECT_EQ(cv::norm(decoded, reference, cv::NORM_INF), 0);
 }
 
+TEST(JpegDecoderTest, FastTransformStaysCloseToTheAccurateOne) {
+    const std::vector<uint8_t> jpeg = Jpeg(TestPicture(), 85);
+    JpegDecoder fast(JpegDecoder::Transform::Fast);
+    ASSERT_TRUE(fast.Start(jpeg.data(), jpeg.size()));
+    cv::Mat rows(fast.Height(), fast.Width(), CV_8UC3);
+    ASSERT_TRUE(fast.Finish(rows.data, rows.step));
+    const cv::Mat accurate = ReferenceDecode(jpeg, false);
+    EXPECT_LE(cv::norm(rows, accurate, cv::NORM_INF), 8);
+    EXPECT_LT(cv::norm(rows, accurate, cv::NORM_L1) / rows.total() / 3, 1.0);
+}
+
 TEST(JpegDecoderTest, ChannelOrderIsBlueGreenRed) {
     const cv::Mat red(16, 16, CV_8UC3, cv::Scalar(0, 0, 255));
     const std::vector<uint8_t> jpeg = Jpeg(red, 100);

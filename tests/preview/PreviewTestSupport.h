@@ -4,6 +4,7 @@
 
 #include "camera/JpegTestSupport.h"
 #include "camera/frame/FrameSlot.h"
+#include "camera/frame/JpegDecoder.h"
 #include "preview/PreviewDisplay.h"
 #include "preview/ShowVideoPro.h"
 
@@ -144,6 +145,15 @@ inline std::vector<uint8_t> BottomUp(const cv::Mat& bgr) {
     cv::Mat flipped;
     cv::flip(bgr, flipped, 0);
     return Packed(flipped);
+}
+
+// What the preview's decoding thread makes of a colour JPEG frame.
+inline cv::Mat PreviewDecode(const std::vector<uint8_t>& jpeg) {
+    JpegDecoder decoder(JpegDecoder::Transform::Fast);
+    if (!decoder.Start(jpeg.data(), jpeg.size()))
+        return {};
+    cv::Mat bgr(decoder.Height(), decoder.Width(), CV_8UC3);
+    return decoder.Finish(bgr.data, bgr.step) ? bgr : cv::Mat();
 }
 
 // A picture whose every pixel differs, so crops and turns are easy to check.

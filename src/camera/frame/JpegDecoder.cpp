@@ -49,7 +49,8 @@ struct JpegDecoder::Impl {
     ~Impl() { jpeg_destroy_decompress(&info); }
 };
 
-JpegDecoder::JpegDecoder() : impl_(std::make_unique<Impl>()) {}
+JpegDecoder::JpegDecoder(Transform transform)
+    : impl_(std::make_unique<Impl>()), transform_(transform) {}
 
 JpegDecoder::~JpegDecoder() = default;
 
@@ -73,6 +74,8 @@ bool JpegDecoder::Start(const uint8_t* data, size_t length) {
         jpeg_abort_decompress(&info);
         return false;
     }
+    if (transform_ == Transform::Fast)
+        info.dct_method = JDCT_IFAST;
     jpeg_start_decompress(&info);
     impl_->started = true;
     width_ = static_cast<int>(info.output_width);

@@ -25,7 +25,12 @@ cv::Mat DecodeJpegFrame(const uint8_t* data, size_t length);
 // Thread rule: one object per thread; it may be reused for any number of frames.
 class JpegDecoder {
 public:
-    JpegDecoder();
+    // Accurate uses libjpeg's default integer transform; Fast its quicker integer transform,
+    // which differs by a level or two at camera qualities and keeps a live preview of a
+    // 13-megapixel stream within one frame interval.
+    enum class Transform { Accurate, Fast };
+
+    explicit JpegDecoder(Transform transform = Transform::Accurate);
     ~JpegDecoder();
     JpegDecoder(const JpegDecoder&) = delete;
     JpegDecoder& operator=(const JpegDecoder&) = delete;
@@ -49,6 +54,7 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    Transform transform_;
     int width_ = 0;
     int height_ = 0;
     int channels_ = 0;
