@@ -107,6 +107,10 @@ CaptureReport RunCapture(SystemSettings& settings, const CaptureCommandInputs& i
     }
     if (settings.TypeofImageName == kNamingFree && !collecting) {
         settings.freeName = report.basePath.filename().string();
+    } else {
+        // A typed name may replace a file on purpose (the dialog asked); an automatic one
+        // must never replace an earlier capture.
+        report.basePath = UnusedBasePath(report.basePath);
     }
 
     const std::vector<cv::Mat> images = GrabAndProcess(working, devices, inputs.grab);

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdio>
+#include <set>
+#include <string_view>
 
 namespace lumigrab {
 
@@ -21,6 +23,40 @@ std::string NumberedName(const std::string& prefix, int index) {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%05d", index);
     return prefix + digits;
+}
+
+namespace {
+
+// Names of the files in `folder` that belong to base name `stem`: the stem followed by the
+// extension dot or the "_NN" suffix of several images from one capture.
+bool NameBelongsTo(std::string_view name, std::string_view stem) {
+    return name.size() > stem.size() && name.substr(0, stem.size()) == stem &&
+           (name[stem.size()] == '.' || name[stem.size()] == '_');
+}
+
+}  // namespace
+
+std::filesystem::path UnusedBasePath(const std::filesystem::path& base) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(base.parent_path(), error), end;
+         !error && it != end; it.increment(error)) {
+        names.insert(it->path().filename().string());
+    }
+    const auto taken = [&names](const std::string& stem) {
+        for (auto it = names.lower_bound(stem); it != names.end() && it->starts_with(stem); ++it)
+            if (NameBelongsTo(*it, stem))
+                return true;
+        return false;
+    };
+    const std::string stem = base.filename().string();
+    if (!taken(stem))
+        return base;
+    for (int n = 1;; ++n) {
+        const std::string candidate = stem + "-" + std::to_string(n);
+        if (!taken(candidate))
+            return base.parent_path() / candidate;
+    }
 }
 
 std::filesystem::path TempBasePath(const std::filesystem::path& effectiveFolder,

@@ -38,6 +38,12 @@ std::string NumberedName(const std::string& prefix, int index);
 std::filesystem::path TempBasePath(const std::filesystem::path& effectiveFolder,
                                    const NameClock& clock);
 
+// `base` itself when no file in its folder is named after it (base name followed by "." or
+// "_"), else the first of base + "-1", "-2", ... that is free. The automatic naming rules
+// repeat a name within one second (date and time) or after the index was set back; this keeps
+// such a capture from silently replacing an earlier one.
+std::filesystem::path UnusedBasePath(const std::filesystem::path& base);
+
 // The base path of the next file by the naming rule, creating the effective folder when it
 // is missing. Empty when the user cancelled free naming, or when the prefix (from Sys.ini) or
 // the typed name would lead out of the effective folder; the latter is shown as the

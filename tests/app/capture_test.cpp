@@ -123,6 +123,46 @@ TEST_F(CaptureTest, TgaThumbnailUsesTheJpegCopyWhichIsThenRemoved) {
     EXPECT_FALSE(fs::exists(followUp_.thumbnails[0].second));
 }
 
+TEST_F(CaptureTest, RepeatedAutomaticNamesNeverReplaceEarlierCaptures) {
+    // Date-and-time naming within one second, and the same temporary name while collecting,
+    // give the same base name each time; every capture must still keep its own file.
+    struct Case {
+        const char* rule;
+        int naming;
+        bool merge;
+        std::vector<const char*> files;
+    };
+    const std::vector<Case> cases = {
+        {"date and time", kNamingDateTime, false,
+         {"20240305142233.jpg", "20240305142233-1.jpg", "20240305142233-2.jpg"}},
+        {"collecting", kNamingDateTime, true,
+         {"Tmp20240305142233.jpg", "Tmp20240305142233-1.jpg", "Tmp20240305142233-2.jpg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        fs::remove_all(root_ / "Folivo" / "20240305");
+        fs::create_directories(root_ / "Folivo" / "20240305");
+        settings_.TypeofImageName = c.naming;
+        settings_.MERGE = c.merge;
+        for (const char* file : c.files) {
+            const CaptureReport report = RunCapture(settings_, inputs_);
+            EXPECT_EQ(report.saved, std::vector<fs::path>{root_ / "Folivo" / "20240305" / file});
+        }
+    }
+}
+
+TEST_F(CaptureTest, FixedPrefixSetBackSkipsNamesInUseAndTypedNamesMayReplace) {
+    const fs::path folder = root_ / "Folivo" / "20240305";
+    std::ofstream(folder / "IMG00007_00.jpg") << "earlier multi-page capture";
+    std::ofstream(folder / "receipt.jpg") << "earlier free-named capture";
+    EXPECT_EQ(RunCapture(settings_, inputs_).saved,
+              std::vector<fs::path>{folder / "IMG00007-1.jpg"});
+
+    settings_.TypeofImageName = kNamingFree;
+    ui_.ScriptFreeName("receipt");
+    EXPECT_EQ(RunCapture(settings_, inputs_).saved, std::vector<fs::path>{folder / "receipt.jpg"});
+}
+
 TEST_F(CaptureTest, CollectingSavesUnderTemporaryNames) {
     settings_.MERGE = true;
     const CaptureReport report = RunCapture(settings_, inputs_);
