@@ -133,9 +133,13 @@ TEST_F(CaptureTest, RepeatedAutomaticNamesNeverReplaceEarlierCaptures) {
         std::vector<const char*> files;
     };
     const std::vector<Case> cases = {
-        {"date and time", kNamingDateTime, false,
+        {"date and time",
+         kNamingDateTime,
+         false,
          {"20240305142233.jpg", "20240305142233-1.jpg", "20240305142233-2.jpg"}},
-        {"collecting", kNamingDateTime, true,
+        {"collecting",
+         kNamingDateTime,
+         true,
          {"Tmp20240305142233.jpg", "Tmp20240305142233-1.jpg", "Tmp20240305142233-2.jpg"}},
     };
     for (const Case& c : cases) {
