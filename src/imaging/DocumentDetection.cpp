@@ -85,6 +85,7 @@ static bool FindCandidates(const cv::Mat& image, const DetectionParameters& para
     bool enclosed = false;
     if (!FindInnerPages(closed, innerArea, outlines, enclosed)) {
         outlines = AcceptCutOffOutlines(closed, area * parameters.minAreaFraction);
+        DropStrayBorderPieces(outlines, reduced.size());
         enclosed = false;
     }
     const int widening = enclosed ? 0 : -parameters.gradientAperture;

@@ -157,6 +157,38 @@ std::vector<Outline> AcceptCutOffOutlines(const cv::Mat& closed, double minimumA
     return ExternalOutlines(map);
 }
 
+void DropStrayBorderPieces(std::vector<Outline>& outlines, cv::Size size) {
+    constexpr size_t kMinimumOthers = 2;
+    if (outlines.size() < kMinimumOthers + 1)
+        return;
+    std::vector<cv::Rect> boxes;
+    for (const Outline& outline : outlines)
+        boxes.push_back(cv::boundingRect(outline));
+    const auto stray = [&](size_t i) {
+        const cv::Rect& box = boxes[i];
+        const bool atBorder = box.x <= 1 || box.y <= 1 || box.x + box.width >= size.width - 1 ||
+                              box.y + box.height >= size.height - 1;
+        cv::Rect others;
+        for (size_t j = 0; j < boxes.size(); ++j) {
+            if (j != i)
+                others = others.empty() ? boxes[j] : (others | boxes[j]);
+        }
+        return atBorder && (box & others).empty();
+    };
+    std::vector<bool> drop(outlines.size());
+    for (size_t i = 0; i < outlines.size(); ++i)
+        drop[i] = stray(i);
+    // Pieces mostly apart from each other are separate objects, not one broken page.
+    if (std::count(drop.begin(), drop.end(), false) < static_cast<std::ptrdiff_t>(kMinimumOthers))
+        return;
+    std::vector<Outline> kept;
+    for (size_t i = 0; i < outlines.size(); ++i) {
+        if (!drop[i])
+            kept.push_back(std::move(outlines[i]));
+    }
+    outlines = std::move(kept);
+}
+
 void MergeOverlappingOutlines(std::vector<Outline>& outlines) {
     const auto overlapping = [](const cv::Rect& a, const cv::Rect& b) {
         const int left = std::max(a.x, b.x);

@@ -31,6 +31,13 @@ std::vector<Outline> AcceptEnclosedOutlines(const cv::Mat& closed, const cv::Mat
 // are cut away.
 std::vector<Outline> AcceptCutOffOutlines(const cv::Mat& closed, double minimumArea);
 
+// Removes pieces of the cut-off pass that touch the frame border (size: the map's) and lie
+// wholly outside the bounding box of the other pieces, when at least two others remain: a
+// page whose outline broke into several pieces is enclosed by them, and a piece apart from
+// them at the frame edge is desk texture seen past the page. With fewer pieces there is no
+// telling which one is the page, and all stay.
+void DropStrayBorderPieces(std::vector<Outline>& outlines, cv::Size size);
+
 // Joins outlines whose bounding boxes share at least half of either box, until none do.
 void MergeOverlappingOutlines(std::vector<Outline>& outlines);
 

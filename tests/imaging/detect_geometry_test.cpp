@@ -1,5 +1,5 @@
 // Geometry behind the detection: corners, angle range, the upright-box refinement, closing
-// corner pieces, and merging overlapping outlines.
+// corner pieces, dropping stray border pieces, and merging overlapping outlines.
 #include "imaging/OutlineGeometry.h"
 #include "imaging/OutlinePasses.h"
 
@@ -70,6 +70,17 @@ TEST(OutlineGeometry, ClockwiseFromTopLeftOnScreen) {
     EXPECT_EQ(ClockwiseFromTopLeft(shuffled), expected);
 }
 
+std::vector<Outline> BoxOutlines(const std::vector<cv::Rect>& boxes) {
+    std::vector<Outline> outlines;
+    for (const cv::Rect& b : boxes) {
+        outlines.push_back({b.tl(),
+                            {b.x + b.width - 1, b.y},
+                            b.br() - cv::Point(1, 1),
+                            {b.x, b.y + b.height - 1}});
+    }
+    return outlines;
+}
+
 struct MergeCase {
     const char* name;
     std::vector<cv::Rect> boxes;
@@ -83,13 +94,7 @@ void PrintTo(const MergeCase& c, std::ostream* os) {
 class MergeOverlapping : public ::testing::TestWithParam<MergeCase> {};
 
 TEST_P(MergeOverlapping, JoinsOutlinesSharingHalfABox) {
-    std::vector<Outline> outlines;
-    for (const cv::Rect& b : GetParam().boxes) {
-        outlines.push_back({b.tl(),
-                            {b.x + b.width - 1, b.y},
-                            b.br() - cv::Point(1, 1),
-                            {b.x, b.y + b.height - 1}});
-    }
+    std::vector<Outline> outlines = BoxOutlines(GetParam().boxes);
     MergeOverlappingOutlines(outlines);
     EXPECT_EQ(outlines.size(), GetParam().remaining);
 }
@@ -103,6 +108,54 @@ INSTANTIATE_TEST_SUITE_P(
                       // The first two merge; their joint box then takes in the third.
                       MergeCase{
                           "Chain", {{0, 0, 100, 100}, {40, 0, 100, 100}, {120, 0, 40, 100}}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct StrayCase {
+    const char* name;
+    std::vector<cv::Rect> boxes;  // on a 100 x 200 map
+    std::vector<cv::Rect> kept;
+};
+
+void PrintTo(const StrayCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StrayBorderPieces : public ::testing::TestWithParam<StrayCase> {};
+
+TEST_P(StrayBorderPieces, DropsBorderPiecesApartFromABrokenPage) {
+    std::vector<Outline> outlines = BoxOutlines(GetParam().boxes);
+    DropStrayBorderPieces(outlines, {100, 200});
+    std::vector<cv::Rect> kept;
+    for (const Outline& outline : outlines)
+        kept.push_back(cv::boundingRect(outline));
+    EXPECT_EQ(kept, GetParam().kept);
+}
+
+// Page pieces: the lower half reaching the right border, and two strips above it.
+const cv::Rect kLower{5, 60, 95, 60};
+const cv::Rect kLeftStrip{5, 10, 20, 90};
+const cv::Rect kRightStrip{80, 10, 10, 40};
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, StrayBorderPieces,
+    ::testing::Values(
+        StrayCase{"DeskCornerDropped",
+                  {kLower, {60, 150, 40, 50}, kRightStrip, kLeftStrip},
+                  {kLower, kRightStrip, kLeftStrip}},
+        // Apart from the page but not at the border: could be a second page, kept.
+        StrayCase{"InnerPieceKept",
+                  {kLower, {60, 150, 30, 40}, kRightStrip, kLeftStrip},
+                  {kLower, {60, 150, 30, 40}, kRightStrip, kLeftStrip}},
+        // Touching the others' box: part of the page.
+        StrayCase{"OverlappingBorderPieceKept",
+                  {kLower, {60, 110, 40, 90}, kLeftStrip},
+                  {kLower, {60, 110, 40, 90}, kLeftStrip}},
+        // Two pieces: no telling which is the page.
+        StrayCase{"TwoPiecesKept", {kLower, {60, 150, 40, 50}}, {kLower, {60, 150, 40, 50}}},
+        // Side by side, both outer pieces lie apart from the others: separate objects.
+        StrayCase{"SeparateObjectsKept",
+                  {{0, 80, 20, 40}, {40, 80, 20, 40}, {80, 80, 20, 40}},
+                  {{0, 80, 20, 40}, {40, 80, 20, 40}, {80, 80, 20, 40}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ClearBorderConnected, RemovesWhatTouchesTheBorderAndKeepsTheRest) {

@@ -18,13 +18,17 @@ namespace {
 
 const std::string kFolder = LUMIGRAB_TESTDATA "/documents/";
 
-// Known misses and why: a4-on-white-background (the page edge vanishes in a shadow and its
-// other side merges with desk texture at the frame border), holding-with-a-hand (the card's
-// edges run into the hand and the clutter behind it), low-contrast (white receipt on a white
-// desk: most of its outline stays below the edge threshold).
+// Known misses and why: holding-with-a-hand (the card's edges run into the hand and the
+// clutter behind it), low-contrast (white receipt on a white desk: most of its outline stays
+// below the edge threshold).
 const std::set<std::string> kCovered = {
-    "a4-on-dark-background", "card-on-dark-background",        "inner-lines-dark-background",
-    "inner-lines",           "inner-table-on-dark-background", "inner-table",
+    "a4-on-dark-background",
+    "a4-on-white-background",
+    "card-on-dark-background",
+    "inner-lines-dark-background",
+    "inner-lines",
+    "inner-table-on-dark-background",
+    "inner-table",
 };
 
 struct AnnotatedPhoto {
