@@ -1,5 +1,6 @@
 #include "cli/Arguments.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -104,6 +105,24 @@ std::optional<int> ParseInteger(std::string_view text, int low, int high) {
         return std::nullopt;
     }
     return value;
+}
+
+std::optional<OutputAndInputs> ParseOutputAndInputs(std::span<const std::string> args,
+                                                    std::string_view outUsage, std::string& error) {
+    static constexpr std::array<OptionSpec, 1> kSpecs = {OptionSpec{"out", 'o', true}};
+    const auto arguments = ParseArguments(args, kSpecs, error);
+    if (!arguments)
+        return std::nullopt;
+    const auto out = arguments->Value("out");
+    if (!out || out->empty()) {
+        error = std::string(outUsage) + " is required";
+        return std::nullopt;
+    }
+    if (arguments->Positional().empty()) {
+        error = "no input files";
+        return std::nullopt;
+    }
+    return OutputAndInputs{*out, arguments->Positional()};
 }
 
 std::optional<double> ParseNumber(std::string_view text, double low, double high) {

@@ -41,6 +41,16 @@ std::optional<ParsedArguments> ParseArguments(std::span<const std::string> args,
                                               std::span<const OptionSpec> options,
                                               std::string& error);
 
+// "-o OUT INPUT...": the arguments of a command that builds one file from its inputs.
+struct OutputAndInputs {
+    std::string out;
+    std::vector<std::string> inputs;
+};
+// Nothing, with the reason in error, when an option is unknown, the output is missing (named
+// in the reason as `outUsage`, e.g. "-o OUT.pdf") or no input is given.
+std::optional<OutputAndInputs> ParseOutputAndInputs(std::span<const std::string> args,
+                                                    std::string_view outUsage, std::string& error);
+
 // The whole text as a decimal integer within [low, high]; nothing otherwise.
 std::optional<int> ParseInteger(std::string_view text, int low, int high);
 // The whole text as a decimal number within [low, high]; nothing otherwise.

@@ -4,7 +4,6 @@
 #include "cli/ProgressBar.h"
 #include "output/PdfDocument.h"
 
-#include <array>
 #include <filesystem>
 #include <string>
 
@@ -12,21 +11,16 @@ namespace lumigrab::cli {
 namespace {
 
 int RunPdf(CommandContext& context, std::span<const std::string> args) {
-    static constexpr std::array<OptionSpec, 1> kSpecs = {OptionSpec{"out", 'o', true}};
     std::string error;
-    const auto arguments = ParseArguments(args, kSpecs, error);
+    const auto arguments = ParseOutputAndInputs(args, "-o OUT.pdf", error);
     if (!arguments)
         return UsageError(context, error);
-    const auto out = arguments->Value("out");
-    if (!out || out->empty())
-        return UsageError(context, "-o OUT.pdf is required");
-    const std::vector<std::string>& inputs = arguments->Positional();
-    if (inputs.empty())
-        return UsageError(context, "no input files");
+    const std::string& out = arguments->out;
+    const std::vector<std::string>& inputs = arguments->inputs;
 
     PdfDocument document;
     if (!document.Valid(error)) {
-        ReportFailure(context, *out, error);
+        ReportFailure(context, out, error);
         return kExitSomeFailed;
     }
     bool anyFailed = false;
@@ -43,14 +37,14 @@ int RunPdf(CommandContext& context, std::span<const std::string> args) {
         }
     }
     if (document.PageCount() == 0) {
-        ReportFailure(context, *out, "no input could be read; nothing written");
+        ReportFailure(context, out, "no input could be read; nothing written");
         return kExitSomeFailed;
     }
-    if (!document.Save(*out, error)) {
+    if (!document.Save(out, error)) {
         context.err << "lumigrab-cli: " << error << '\n';  // names the file already
         return kExitSomeFailed;
     }
-    context.out << *out << '\n';
+    context.out << out << '\n';
     return anyFailed ? kExitSomeFailed : kExitSuccess;
 }
 

@@ -5,7 +5,6 @@
 #include "imaging/Merge.h"
 #include "output/TifPageWriter.h"
 
-#include <array>
 #include <string>
 
 namespace lumigrab::cli {
@@ -21,24 +20,19 @@ TifPageKind PageKindFor(const cv::Mat& image) {
 }
 
 int RunTif(CommandContext& context, std::span<const std::string> args) {
-    static constexpr std::array<OptionSpec, 1> kSpecs = {OptionSpec{"out", 'o', true}};
     std::string error;
-    const auto arguments = ParseArguments(args, kSpecs, error);
+    const auto arguments = ParseOutputAndInputs(args, "-o OUT.tif", error);
     if (!arguments)
         return UsageError(context, error);
-    const auto out = arguments->Value("out");
-    if (!out || out->empty())
-        return UsageError(context, "-o OUT.tif is required");
-    const std::vector<std::string>& inputs = arguments->Positional();
-    if (inputs.empty())
-        return UsageError(context, "no input files");
+    const std::string& out = arguments->out;
+    const std::vector<std::string>& inputs = arguments->inputs;
 
     // Failures name their file already ("FILE: REASON").
     auto report = [&](const std::string& message) {
         context.err << "lumigrab-cli: " << message << '\n';
     };
     TifPageWriter writer;
-    if (!writer.Create(*out, &error)) {
+    if (!writer.Create(out, &error)) {
         report(error);
         return kExitSomeFailed;
     }
@@ -56,14 +50,14 @@ int RunTif(CommandContext& context, std::span<const std::string> args) {
         }
     }
     if (writer.PageCount() == 0) {
-        ReportFailure(context, *out, "no input could be read; nothing written");
+        ReportFailure(context, out, "no input could be read; nothing written");
         return kExitSomeFailed;
     }
     if (!writer.Close(&error)) {
         report(error);
         return kExitSomeFailed;
     }
-    context.out << *out << '\n';
+    context.out << out << '\n';
     return anyFailed ? kExitSomeFailed : kExitSuccess;
 }
 
