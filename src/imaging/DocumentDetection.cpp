@@ -3,6 +3,7 @@
 #include "imaging/DocumentCut.h"
 #include "imaging/EdgeStrength.h"
 #include "imaging/ExchangeImage.h"
+#include "imaging/LineQuadrilateral.h"
 #include "imaging/OutlineGeometry.h"
 #include "imaging/OutlinePasses.h"
 
@@ -41,9 +42,8 @@ cv::RotatedRect ToFullResolution(const Outline& outline, double scale, int widen
         r.angle);
 }
 
-// Edges above mean + factor * sqrt(deviation), with gaps of a pixel closed.
-cv::Mat ClosedEdges(const cv::Mat& strength, double factor) {
-    const cv::Mat edges = ThresholdEdges(strength, factor);
+// The edge map with gaps of a pixel closed.
+cv::Mat CloseGaps(const cv::Mat& edges) {
     cv::Mat closed;
     cv::dilate(edges, closed, cv::Mat(), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
     cv::erode(closed, closed, cv::Mat(), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
@@ -63,6 +63,35 @@ bool FindInnerPages(const cv::Mat& closed, double minimumArea, std::vector<Outli
     return !outlines.empty();
 }
 
+// Whether the rectangle around all outlines shows a brightness step along at least half of
+// each of its sides inside the frame, as a page edge does. Less is asked of these outlines
+// than of a page found between lines, which only replaces them when they clearly fail.
+bool OutlinesAPage(const cv::Mat& stepImage, const std::vector<Outline>& outlines) {
+    std::vector<cv::Point> points;
+    for (const Outline& outline : outlines)
+        points.insert(points.end(), outline.begin(), outline.end());
+    if (points.empty())
+        return false;
+    cv::Point2f corners[4];
+    cv::minAreaRect(points).points(corners);
+    return WeakestSideStep(stepImage, {corners, corners + 4}) >= 0.5;
+}
+
+// A page inside the frame whose outline is broken or runs into clutter, as the quadrilateral
+// of straight edge lines with a brightness step all along its sides. Its sides run on the
+// page edges themselves (enclosed = true: no widening to undo).
+bool FindPageBetweenLines(const cv::Mat& stepImage, const cv::Mat& edges, double minimumArea,
+                          std::vector<Outline>& outlines, bool& enclosed) {
+    QuadrilateralSearch search;
+    search.minimumArea = minimumArea;
+    Outline corners;
+    if (!FindLineQuadrilateral(stepImage, edges, search, corners))
+        return false;
+    outlines = {corners};
+    enclosed = true;
+    return true;
+}
+
 }  // namespace
 
 // OpenCV reports what it cannot do (out of memory) by exceptions, which the public functions
@@ -78,7 +107,8 @@ static bool FindCandidates(const cv::Mat& image, const DetectionParameters& para
 
     const cv::Mat strength =
         EdgeStrength(reduced, parameters.medianAperture, parameters.gradientAperture);
-    const cv::Mat closed = ClosedEdges(strength, parameters.thresholdFactor);
+    const cv::Mat edges = ThresholdEdges(strength, parameters.thresholdFactor);
+    const cv::Mat closed = CloseGaps(edges);
     const double area = static_cast<double>(reduced.rows) * reduced.cols;
     const double innerArea = area * std::max(kMinimumInnerAreaFraction, parameters.minAreaFraction);
     std::vector<Outline> outlines;
@@ -87,6 +117,12 @@ static bool FindCandidates(const cv::Mat& image, const DetectionParameters& para
         outlines = AcceptCutOffOutlines(closed, area * parameters.minAreaFraction);
         DropStrayBorderPieces(outlines, reduced.size());
         enclosed = false;
+        // These pieces may be a page running off the frame, or clutter around a page whose
+        // outline broke. When they do not outline a page themselves, a page of straight edge
+        // lines lying wholly inside the frame is taken instead.
+        const cv::Mat steps = StepImage(reduced);
+        if (!OutlinesAPage(steps, outlines))
+            FindPageBetweenLines(steps, edges, innerArea, outlines, enclosed);
     }
     const int widening = enclosed ? 0 : -parameters.gradientAperture;
     MergeOverlappingOutlines(outlines);

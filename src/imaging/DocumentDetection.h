@@ -6,7 +6,9 @@
 // the large, nearly rectangular outlines that remain. A page whose closed outline touches
 // clutter reaching the border (a cable, desk grain) is found from the region it encloses.
 // Pages cut off by the frame edges are found by a last pass on the closed map that closes
-// corner pieces through the image corner.
+// corner pieces through the image corner. When what that pass finds does not show a page's
+// brightness step along its sides (clutter around a card held in a hand), a quadrilateral of
+// straight edge lines lying wholly inside the frame is taken instead (LineQuadrilateral.h).
 //
 // All functions are reentrant: pure computations on their arguments, callable from any thread.
 #pragma once

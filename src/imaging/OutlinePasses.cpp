@@ -36,6 +36,8 @@ int CornerTouched(bool left, bool top, bool right, bool bottom) {
     return -1;
 }
 
+}  // namespace
+
 // Large (minimumArea, in map pixels) and nearly rectangular: sides at most 1:8 and the
 // convex hull filling at least 80 % of the fitted rectangle.
 bool IsPageShaped(const Outline& outline, double minimumArea) {
@@ -49,8 +51,6 @@ bool IsPageShaped(const Outline& outline, double minimumArea) {
     cv::convexHull(outline, hull);
     return cv::contourArea(hull) / area >= kMinimumFilling;
 }
-
-}  // namespace
 
 void ClearBorderConnected(cv::Mat& map) {
     const int rows = map.rows;

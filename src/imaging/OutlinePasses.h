@@ -10,6 +10,10 @@ namespace lumigrab {
 
 using Outline = std::vector<cv::Point>;
 
+// Large (minimumArea, in map pixels) and nearly rectangular: sides at most 1:8 and the
+// convex hull filling at least 80 % of the fitted rectangle.
+bool IsPageShaped(const Outline& outline, double minimumArea);
+
 // Zeroes the frame border and every bright (> 125) pixel 8-connected to it, in place: what
 // touches the frame edge is the desk or a cut-off object, not a page lying inside.
 void ClearBorderConnected(cv::Mat& map);

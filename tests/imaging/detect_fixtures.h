@@ -7,6 +7,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -47,13 +48,51 @@ inline void DrawPage(cv::Mat& scene, const cv::RotatedRect& page, int paper = 23
     DrawPage(scene, RotatedRectCornerPoints(page), paper);
 }
 
+// The part of the convex polygon subject inside the convex polygon clip (Sutherland-Hodgman,
+// in double precision). cv::intersectConvexConvex can report more than the smaller area for
+// polygons sharing corners, which would let a wrong outline pass.
+inline std::vector<cv::Point2d> ClipConvex(std::vector<cv::Point2d> subject,
+                                           std::vector<cv::Point2d> clip) {
+    const auto signedArea = [](const std::vector<cv::Point2d>& p) {
+        double sum = 0;
+        for (size_t i = 0; i < p.size(); ++i)
+            sum += p[i].cross(p[(i + 1) % p.size()]);
+        return sum / 2;
+    };
+    if (signedArea(clip) < 0)
+        std::reverse(clip.begin(), clip.end());
+    for (size_t e = 0; e < clip.size() && !subject.empty(); ++e) {
+        const cv::Point2d a = clip[e];
+        const cv::Point2d edge = clip[(e + 1) % clip.size()] - a;
+        const auto inside = [&](const cv::Point2d& p) { return edge.cross(p - a) >= 0; };
+        std::vector<cv::Point2d> kept;
+        for (size_t i = 0; i < subject.size(); ++i) {
+            const cv::Point2d p = subject[i];
+            const cv::Point2d q = subject[(i + 1) % subject.size()];
+            if (inside(p))
+                kept.push_back(p);
+            if (inside(p) != inside(q)) {
+                const double t = edge.cross(a - p) / edge.cross(q - p);
+                kept.push_back(p + t * (q - p));
+            }
+        }
+        subject = std::move(kept);
+    }
+    return subject;
+}
+
 // Intersection over union of two convex quadrilaterals.
 inline double IoU(const std::array<cv::Point2f, 4>& a, const std::array<cv::Point2f, 4>& b) {
-    const std::vector<cv::Point2f> pa(a.begin(), a.end());
-    const std::vector<cv::Point2f> pb(b.begin(), b.end());
-    std::vector<cv::Point2f> shared;
-    const double both = cv::intersectConvexConvex(pa, pb, shared, true);
-    const double either = cv::contourArea(pa) + cv::contourArea(pb) - both;
+    const std::vector<cv::Point2d> pa(a.begin(), a.end());
+    const std::vector<cv::Point2d> pb(b.begin(), b.end());
+    const auto area = [](const std::vector<cv::Point2d>& p) {
+        if (p.size() < 3)
+            return 0.0;
+        std::vector<cv::Point2f> f(p.begin(), p.end());
+        return cv::contourArea(f);
+    };
+    const double both = area(ClipConvex(pa, pb));
+    const double either = area(pa) + area(pb) - both;
     return either > 0 ? both / either : 0;
 }
 

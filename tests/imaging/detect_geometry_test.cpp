@@ -1,5 +1,6 @@
 // Geometry behind the detection: corners, angle range, the upright-box refinement, closing
 // corner pieces, dropping stray border pieces, and merging overlapping outlines.
+#include "detect_fixtures.h"
 #include "imaging/OutlineGeometry.h"
 #include "imaging/OutlinePasses.h"
 
@@ -8,6 +9,18 @@
 
 namespace lumigrab {
 namespace {
+
+// The measure the photo tests rely on: a trapezoid against the rectangle sharing three of
+// its corners, a shape against itself, shapes apart.
+TEST(OutlineGeometry, FixtureIoUOfQuadrilaterals) {
+    const std::array<cv::Point2f, 4> trapezoid = {{{0, 0}, {100, 0}, {100, 50}, {20, 50}}};
+    const std::array<cv::Point2f, 4> rectangle = {{{0, 0}, {100, 0}, {100, 50}, {0, 50}}};
+    const std::array<cv::Point2f, 4> apart = {{{200, 0}, {300, 0}, {300, 50}, {200, 50}}};
+    EXPECT_NEAR(fixtures::IoU(trapezoid, rectangle), 4500.0 / 5000.0, 1e-6);
+    EXPECT_NEAR(fixtures::IoU(rectangle, trapezoid), 4500.0 / 5000.0, 1e-6);
+    EXPECT_NEAR(fixtures::IoU(trapezoid, trapezoid), 1.0, 1e-6);
+    EXPECT_EQ(fixtures::IoU(rectangle, apart), 0.0);
+}
 
 TEST(OutlineGeometry, ClosedCornerListTurnsAboutTheCentre) {
     const std::vector<cv::Point> corners =

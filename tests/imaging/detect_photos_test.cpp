@@ -18,17 +18,13 @@ namespace {
 
 const std::string kFolder = LUMIGRAB_TESTDATA "/documents/";
 
-// Known misses and why: holding-with-a-hand (the card's edges run into the hand and the
-// clutter behind it), low-contrast (white receipt on a white desk: most of its outline stays
-// below the edge threshold).
+// Known miss and why: low-contrast (white receipt on a white desk: most of its outline stays
+// below the edge threshold, and its bottom edge shows almost no brightness step).
 const std::set<std::string> kCovered = {
-    "a4-on-dark-background",
-    "a4-on-white-background",
-    "card-on-dark-background",
-    "inner-lines-dark-background",
-    "inner-lines",
-    "inner-table-on-dark-background",
-    "inner-table",
+    "a4-on-dark-background",          "a4-on-white-background",
+    "card-on-dark-background",        "holding-with-a-hand",
+    "inner-lines-dark-background",    "inner-lines",
+    "inner-table-on-dark-background", "inner-table",
 };
 
 struct AnnotatedPhoto {

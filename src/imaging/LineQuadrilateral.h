@@ -1,0 +1,40 @@
+// A page outline built from straight edge lines, for pages whose closed outline is broken or
+// runs into clutter: a card held in a hand over a keyboard, a page whose edge fades against
+// the desk in one place. Reentrant.
+//
+// The strongest lines of the edge map are paired into nearly parallel opposite sides, two
+// such pairs crossing at a clear angle form a quadrilateral, and each quadrilateral is judged
+// by the brightness step across its sides: along a page edge the page stays lighter (or
+// darker) than what lies just outside, all the way along. Text rules, table lines and cables
+// are thin lines with the same brightness on both sides and give no step.
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include <vector>
+
+namespace lumigrab {
+
+struct QuadrilateralSearch {
+    double minimumArea = 0;       // smallest accepted area, in pixels of the reduced frame
+    double minimumSupport = 0.6;  // share of every side that must show the brightness step
+};
+
+// The reduced frame (8-bit BGR or gray) as the smoothed gray image the brightness steps are
+// read from.
+cv::Mat StepImage(const cv::Mat& reduced);
+
+// The share of the weakest side of the convex polygon (corners in order) that shows a
+// brightness step of one sign. Parts of a side at or beyond the frame border show none.
+// Judging stops at the first side below enough (its share is returned).
+double WeakestSideStep(const cv::Mat& stepImage, const std::vector<cv::Point2d>& corners,
+                       double enough = 0);
+
+// stepImage: from StepImage; edges: the reduced frame's binary edge map (same size). On
+// success the four corners (convex order, inside the frame) go to corners and true is
+// returned. The accepted quadrilateral is the one whose weakest side is best supported; of
+// those within a small margin of it, the largest.
+bool FindLineQuadrilateral(const cv::Mat& stepImage, const cv::Mat& edges,
+                           const QuadrilateralSearch& search, std::vector<cv::Point>& corners);
+
+}  // namespace lumigrab
