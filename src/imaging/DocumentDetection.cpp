@@ -63,9 +63,8 @@ bool FindInnerPages(const cv::Mat& closed, double minimumArea, std::vector<Outli
     return !outlines.empty();
 }
 
-// Whether the rectangle around all outlines shows a brightness step along at least half of
-// each of its sides inside the frame, as a page edge does. Less is asked of these outlines
-// than of a page found between lines, which only replaces them when they clearly fail.
+// Whether the rectangle around all outlines shows a step along each of its sides inside the
+// frame, as a page edge does (as much as is asked of a page found between lines).
 bool OutlinesAPage(const cv::Mat& stepImage, const std::vector<Outline>& outlines) {
     std::vector<cv::Point> points;
     for (const Outline& outline : outlines)
@@ -74,7 +73,8 @@ bool OutlinesAPage(const cv::Mat& stepImage, const std::vector<Outline>& outline
         return false;
     cv::Point2f corners[4];
     cv::minAreaRect(points).points(corners);
-    return WeakestSideStep(stepImage, {corners, corners + 4}) >= 0.5;
+    const double enough = QuadrilateralSearch{}.minimumSupport;
+    return WeakestSideStep(stepImage, {corners, corners + 4}, enough) >= enough;
 }
 
 // A page inside the frame whose outline is broken or runs into clutter, as the quadrilateral

@@ -16,7 +16,8 @@ constexpr double kSameLineAngle = 6 * kDegree;
 constexpr double kOppositeSideAngle = 20 * kDegree;  // perspective tilts opposite sides
 constexpr double kMinimumCornerAngle = 60 * kDegree;
 constexpr int kStepOffset = 3;     // pixels either side of the edge compared
-constexpr int kStepThreshold = 2;  // gray levels (after the median) that count as a step
+constexpr int kStepThreshold = 2;  // levels (after the median) that count as a step
+constexpr int kStepChannels = 2;   // brightness, blue against red
 constexpr double kSideEnds = 0.1;  // ends of a side left out: corners may be rounded or torn
 constexpr double kAreaMargin = 0.02;
 
@@ -69,9 +70,10 @@ std::vector<Line> StrongestLines(const cv::Mat& edges) {
     return lines;
 }
 
-// Share of the side from a to b (middle part) where the gray level just inside differs from
-// the level just outside by a step of the side's prevailing sign.
-double StepSupport(const cv::Mat& gray, cv::Point2d a, cv::Point2d b, cv::Point2d centre) {
+// Share of the side from a to b (middle part) where the level just inside differs from the
+// level just outside by a step of the side's prevailing sign, in the channel of the step
+// image that shows it best.
+double StepSupport(const cv::Mat& steps, cv::Point2d a, cv::Point2d b, cv::Point2d centre) {
     const double length = cv::norm(b - a);
     if (length < 1)
         return 0;
@@ -79,8 +81,9 @@ double StepSupport(const cv::Mat& gray, cv::Point2d a, cv::Point2d b, cv::Point2
     cv::Point2d outward(-along.y, along.x);
     if ((0.5 * (a + b) - centre).dot(outward) < 0)
         outward = -outward;
-    const cv::Rect frame(0, 0, gray.cols, gray.rows);
-    int lighter = 0, darker = 0, samples = 0;
+    const cv::Rect frame(0, 0, steps.cols, steps.rows);
+    const int channels = steps.channels();
+    int lighter[kStepChannels] = {}, darker[kStepChannels] = {}, samples = 0;
     for (double t = length * kSideEnds; t <= length * (1 - kSideEnds); t += 1) {
         const cv::Point2d p = a + along * t;
         const cv::Point inside(cvRound(p.x - outward.x * kStepOffset),
@@ -90,15 +93,29 @@ double StepSupport(const cv::Mat& gray, cv::Point2d a, cv::Point2d b, cv::Point2
         ++samples;
         if (!frame.contains(inside) || !frame.contains(outside))
             continue;
-        const int step = gray.at<uchar>(inside) - gray.at<uchar>(outside);
-        lighter += step >= kStepThreshold;
-        darker += step <= -kStepThreshold;
+        const uchar* in = steps.ptr<uchar>(inside.y) + inside.x * channels;
+        const uchar* out = steps.ptr<uchar>(outside.y) + outside.x * channels;
+        for (int c = 0; c < channels; ++c) {
+            const int step = in[c] - out[c];
+            lighter[c] += step >= kStepThreshold;
+            darker[c] += step <= -kStepThreshold;
+        }
     }
-    return samples ? static_cast<double>(std::max(lighter, darker)) / samples : 0;
+    int best = 0;
+    for (int c = 0; c < channels; ++c)
+        best = std::max({best, lighter[c], darker[c]});
+    return samples ? static_cast<double>(best) / samples : 0;
+}
+
+Outline Rounded(const std::vector<cv::Point2d>& corners) {
+    Outline rounded;
+    for (const cv::Point2d& p : corners)
+        rounded.emplace_back(cvRound(p.x), cvRound(p.y));
+    return rounded;
 }
 
 // The corners of the quadrilateral bounded by the sides a, c (opposite) and b, d (opposite),
-// when they lie inside the frame and form a convex page-sized shape.
+// when they lie inside the frame and form a convex shape of at least minimumArea.
 bool QuadrilateralCorners(const Line& a, const Line& b, const Line& c, const Line& d,
                           cv::Size frame, double minimumArea, std::vector<cv::Point2d>& corners) {
     corners.resize(4);
@@ -111,20 +128,29 @@ bool QuadrilateralCorners(const Line& a, const Line& b, const Line& c, const Lin
             p.y > frame.height - 1 + slack)
             return false;
     }
-    Outline rounded;
-    for (const cv::Point2d& p : corners)
-        rounded.emplace_back(cvRound(p.x), cvRound(p.y));
-    return cv::isContourConvex(rounded) && IsPageShaped(rounded, minimumArea);
+    const Outline rounded = Rounded(corners);
+    return cv::isContourConvex(rounded) && cv::contourArea(rounded) >= minimumArea;
 }
 
 }  // namespace
 
 cv::Mat StepImage(const cv::Mat& reduced) {
-    cv::Mat gray = reduced;
-    if (reduced.channels() == 3)
-        cv::cvtColor(reduced, gray, cv::COLOR_BGR2GRAY);
+    constexpr int kMedianAperture = 5;
     cv::Mat smooth;
-    cv::medianBlur(gray, smooth, 5);
+    if (reduced.channels() == 1) {
+        cv::medianBlur(reduced, smooth, kMedianAperture);
+        return smooth;
+    }
+    // Brightness, and blue against red: white paper on a white desk often differs only in
+    // tint (bluish paper, warm desk).
+    cv::Mat bgr[3];
+    cv::split(reduced, bgr);
+    cv::Mat channels[kStepChannels];
+    cv::cvtColor(reduced, channels[0], cv::COLOR_BGR2GRAY);
+    cv::addWeighted(bgr[0], 0.5, bgr[2], -0.5, 128, channels[1]);
+    for (cv::Mat& channel : channels)
+        cv::medianBlur(channel, channel, kMedianAperture);
+    cv::merge(channels, kStepChannels, smooth);
     return smooth;
 }
 
@@ -167,7 +193,8 @@ bool FindLineQuadrilateral(const cv::Mat& stepImage, const cv::Mat& edges,
             // Sides are judged one by one until one falls short of what could still win.
             const double needed = std::max(search.minimumSupport, bestSupport - kAreaMargin);
             const double weakest = WeakestSideStep(stepImage, quad, needed);
-            if (weakest < needed)
+            // The fitted-rectangle checks cost more than most sides do.
+            if (weakest < needed || !IsPageShaped(Rounded(quad), search.minimumArea))
                 continue;
             bestSupport = std::max(bestSupport, weakest);
             accepted.emplace_back(weakest, quad);
@@ -189,8 +216,7 @@ bool FindLineQuadrilateral(const cv::Mat& stepImage, const cv::Mat& edges,
     corners.clear();
     if (!chosen)
         return false;
-    for (const cv::Point2d& p : *chosen)
-        corners.emplace_back(cvRound(p.x), cvRound(p.y));
+    corners = Rounded(*chosen);
     return true;
 }
 

@@ -17,11 +17,11 @@ namespace lumigrab {
 
 struct QuadrilateralSearch {
     double minimumArea = 0;       // smallest accepted area, in pixels of the reduced frame
-    double minimumSupport = 0.6;  // share of every side that must show the brightness step
+    double minimumSupport = 0.5;  // share of every side that must show the step
 };
 
-// The reduced frame (8-bit BGR or gray) as the smoothed gray image the brightness steps are
-// read from.
+// The reduced frame (8-bit BGR or gray) as the smoothed image the steps are read from: its
+// brightness, and for colour frames its blue-against-red tint as a second channel.
 cv::Mat StepImage(const cv::Mat& reduced);
 
 // The share of the weakest side of the convex polygon (corners in order) that shows a

@@ -1,6 +1,6 @@
 // Detection on real phone photographs of documents (tests/data/public/documents): the found
-// outline must cover the annotated page. Photos listed in kCovered must reach an
-// intersection over union of 0.9; the list only grows. Every photo's figures are printed.
+// outline, and the corners refined from it, must cover the annotated page with an
+// intersection over union of 0.9. Every photo's figures are printed.
 #include "detect_fixtures.h"
 #include "imaging/DocumentDetection.h"
 #include "imaging/OutlineGeometry.h"
@@ -9,23 +9,14 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 
+#include <algorithm>
 #include <fstream>
-#include <set>
 #include <sstream>
 
 namespace lumigrab {
 namespace {
 
 const std::string kFolder = LUMIGRAB_TESTDATA "/documents/";
-
-// Known miss and why: low-contrast (white receipt on a white desk: most of its outline stays
-// below the edge threshold, and its bottom edge shows almost no brightness step).
-const std::set<std::string> kCovered = {
-    "a4-on-dark-background",          "a4-on-white-background",
-    "card-on-dark-background",        "holding-with-a-hand",
-    "inner-lines-dark-background",    "inner-lines",
-    "inner-table-on-dark-background", "inner-table",
-};
 
 struct AnnotatedPhoto {
     std::string name;
@@ -68,17 +59,23 @@ TEST(DetectPhotos, OutlinesCoverTheAnnotatedPages) {
         for (cv::Point2f& p : truth)
             p = {p.x * picture.cols, p.y * picture.rows};
 
+        // A page photographed at a slant is a trapezoid, and no rectangle enclosing it does
+        // better than the one fitted to its true corners; where that is below 0.9 it is the
+        // measure (low-contrast: about 0.88).
+        const std::vector<cv::Point2f> truthPoints(truth.begin(), truth.end());
+        const double enclosing =
+            fixtures::IoU(RotatedRectCornerPoints(cv::minAreaRect(truthPoints)), truth);
+        const double required = std::min(0.9, enclosing);
+
         cv::RotatedRect document;
         const bool found = DetectDocument(picture, {}, document);
         const double outline = found ? fixtures::IoU(RotatedRectCornerPoints(document), truth) : 0;
         const double refined =
             found ? fixtures::IoU(BuildPerspective(picture, document).corners, truth) : 0;
         std::cout << photo.name << ": outline IoU " << outline << ", refined corners IoU "
-                  << refined << "\n";
-        if (kCovered.count(photo.name)) {
-            EXPECT_GE(outline, 0.9) << photo.name;
-            EXPECT_GE(refined, 0.9) << photo.name;
-        }
+                  << refined << " (required " << required << ")\n";
+        EXPECT_GE(outline, required) << photo.name;
+        EXPECT_GE(refined, required) << photo.name;
     }
 }
 
