@@ -152,7 +152,11 @@ bool RemoveSpecks(cv::Mat& image, int size) {
         return true;
     // Row stripes run in parallel; a component reaching into another stripe is settled
     // afterwards over the whole image, where a pixel known to be large stays known.
-    cv::Mat state(image.size(), CV_8UC1);
+    // The state plane is kept per thread between calls: a fresh page costs more here than the
+    // scan over it. Every stripe clears its own rows.
+    thread_local std::vector<uchar> stateStorage;
+    stateStorage.resize(image.total());
+    cv::Mat state(image.size(), CV_8UC1, stateStorage.data());
     const int stripes = std::clamp(image.rows / 64, 1, std::max(1, cv::getNumThreads()));
     std::vector<std::vector<cv::Point>> crossing(stripes);
     cv::parallel_for_(cv::Range(0, stripes), [&](const cv::Range& range) {

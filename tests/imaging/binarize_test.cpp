@@ -76,6 +76,9 @@ TEST(Binarize, MatchesTheStepByStepDefinition) {
     cv::RNG rng(7);
     cv::Mat noisy(333, 517, CV_8UC1);
     rng.fill(noisy, cv::RNG::UNIFORM, 0, 256);
+    // Tall and narrow: many row stripes, each narrower than the window.
+    cv::Mat strip(1100, 15, CV_8UC1);
+    rng.fill(strip, cv::RNG::UNIFORM, 0, 256);
     cv::Mat gray;
     cv::cvtColor(ShadowedPage(), gray, cv::COLOR_BGR2GRAY);
     const cv::Mat photo = Photo("inner-table-on-dark-background.jpg", 0.3);
@@ -83,14 +86,21 @@ TEST(Binarize, MatchesTheStepByStepDefinition) {
     struct Case {
         std::string name;
         cv::Mat image;
+        int structureSize;
         double ratio;
     };
-    for (const Case& c : {Case{"shadowed colour page", ShadowedPage(), 0.5},
-                          Case{"shadowed gray page", gray, 0.4}, Case{"photo", photo, 0.5},
-                          Case{"photo, companion ratio", photo, 0.4}, Case{"noise", noisy, 0.5}}) {
+    // Consecutive calls of different sizes also check that nothing carries over between calls.
+    for (const Case& c :
+         {Case{"shadowed colour page", ShadowedPage(), 21, 0.5},
+          Case{"shadowed gray page", gray, 21, 0.4}, Case{"photo", photo, 21, 0.5},
+          Case{"photo, companion ratio", photo, 21, 0.4}, Case{"noise", noisy, 21, 0.5},
+          Case{"noise, even square", noisy, 4, 0.5},
+          Case{"noise, single pixel square", noisy, 1, 0.5},
+          Case{"noise, wide square", noisy, 64, 0.3}, Case{"narrow strip", strip, 21, 0.5},
+          Case{"photo again", photo, 21, 0.5}}) {
         SCOPED_TRACE(c.name);
-        const cv::Mat expected = ReferenceBinarize(c.image, 21, 301, c.ratio);
-        const cv::Mat actual = Binarize(c.image, 21, 301, c.ratio);
+        const cv::Mat expected = ReferenceBinarize(c.image, c.structureSize, 301, c.ratio);
+        const cv::Mat actual = Binarize(c.image, c.structureSize, 301, c.ratio);
         ASSERT_EQ(actual.size(), expected.size());
         ASSERT_EQ(actual.type(), CV_8UC1);
         EXPECT_EQ(cv::norm(actual, expected, cv::NORM_INF), 0);
