@@ -3,6 +3,7 @@
 #include "imaging/PageImage.h"
 
 #include <opencv2/core.hpp>
+#include <opencv2/core/hal/intrin.hpp>
 
 #include <algorithm>
 #include <cstdint>
@@ -52,19 +53,25 @@ private:
     void ScanRow(int y) {
         const uchar* pixels = image_.ptr<uchar>(y);
         const int cols = image_.cols;
-        int x = 0;
-        // Eight pixels at a time while none of them is dark (most of a page is white).
-        constexpr uint64_t kOnes = 0x0101010101010101ULL;
-        for (; x + 8 <= cols; x += 8) {
-            uint64_t word;
-            std::memcpy(&word, pixels + x, sizeof word);
-            if (((word - kOnes * kDarkLevel) & ~word & (kOnes * 0x80)) == 0)
-                continue;
-            for (int i = x; i < x + 8; ++i)
-                Visit(i, y);
-        }
-        for (; x < cols; ++x)
+        for (int x = NextDark(pixels, 0, cols); x < cols; x = NextDark(pixels, x + 1, cols))
             Visit(x, y);
+    }
+
+    // The first dark pixel at or after `from`, or `cols`: a vector of pixels at a time, as most
+    // of a page is white.
+    static int NextDark(const uchar* pixels, int from, int cols) {
+        int x = from;
+#if CV_SIMD
+        const cv::v_uint8 darkLevel = cv::vx_setall_u8(kDarkLevel);
+        for (; x + cv::v_uint8::nlanes <= cols; x += cv::v_uint8::nlanes) {
+            const cv::v_uint8 dark = cv::vx_load(pixels + x) < darkLevel;
+            if (cv::v_check_any(dark))
+                return x + cv::v_scan_forward(dark);
+        }
+#endif
+        while (x < cols && pixels[x] >= kDarkLevel)
+            ++x;
+        return x;
     }
 
     // A dark pixel next to one already known to be in a large or a crossing component (to its
@@ -76,6 +83,11 @@ private:
         uchar& state = state_.at<uchar>(y, x);
         if (state != kUnseen)
             return;
+        // Along a stroke the pixel to the left usually says it already.
+        if (x > 0 && (&state)[-1] == kLarge) {
+            state = kLarge;
+            return;
+        }
         SpeckState known = kUnseen;
         auto learn = [&](int nx, int ny) {
             if (nx < 0 || nx >= image_.cols || ny < rows_.start)
