@@ -18,7 +18,7 @@ namespace {
 // them.
 class BorderBand {
 public:
-    BorderBand(const cv::Size& size, const cv::Rect& inner) : inner_(inner) {
+    BorderBand(const cv::Size& size, const cv::Rect& inner) : inner_(inner), width_(size.width) {
         pieces_ = {cv::Rect(0, 0, size.width, inner.y),
                    cv::Rect(0, inner.br().y, size.width, size.height - inner.br().y),
                    cv::Rect(0, inner.y, inner.x, inner.height),
@@ -45,6 +45,28 @@ public:
         return masks_[piece].ptr<uchar>(y - pieces_[piece].y) + (x - pieces_[piece].x);
     }
 
+    // The runs of band pixels along row y, as [start, end) column ranges: the whole row above and
+    // below the inner rectangle, the parts left and right of it beside it. Mask bytes along a run
+    // are contiguous.
+    struct RowRuns {
+        std::array<cv::Range, 2> runs;
+        int count = 0;
+        const cv::Range* begin() const { return runs.data(); }
+        const cv::Range* end() const { return runs.data() + count; }
+    };
+    RowRuns Runs(int y) const {
+        RowRuns row;
+        if (y < inner_.y || y >= inner_.br().y) {
+            row.runs[row.count++] = cv::Range(0, width_);
+            return row;
+        }
+        if (inner_.x > 0)
+            row.runs[row.count++] = cv::Range(0, inner_.x);
+        if (inner_.br().x < width_)
+            row.runs[row.count++] = cv::Range(inner_.br().x, width_);
+        return row;
+    }
+
     // Copies the mask of `area` (image coordinates, within the image) into `out` at `at`;
     // the inner rectangle reads as 0.
     void CopyTo(const cv::Rect& area, cv::Mat& out, cv::Point at) const {
@@ -61,44 +83,66 @@ public:
 
 private:
     cv::Rect inner_;
+    int width_;
     std::array<cv::Rect, 4> pieces_;
     std::array<cv::Mat, 4> masks_;
 };
 
 // Marks (255) the black pixels joined to the image border through black pixels of the band.
-// Returns whether anything was marked.
+// Returns whether anything was marked. Filled a row run at a time: each run of unmarked black
+// band pixels is marked whole, and the runs it touches on the rows above and below (diagonal
+// neighbours included) are queued by one pixel each.
 bool MarkBorderBlack(const cv::Mat& image, BorderBand& band) {
-    std::vector<cv::Point> stack;
-    auto push = [&](int x, int y) {
-        if (image.at<uchar>(y, x) != 0)
-            return;
-        uchar* mark = band.At(x, y);
-        if (mark == nullptr || *mark != 0)
-            return;
-        *mark = 255;
-        stack.emplace_back(x, y);
-    };
+    std::vector<cv::Point> seeds;
     bool marked = false;
-    auto floodFrom = [&](int x, int y) {
-        push(x, y);
-        marked = marked || !stack.empty();
-        while (!stack.empty()) {
-            const cv::Point p = stack.back();
-            stack.pop_back();
-            for (int y = std::max(0, p.y - 1); y <= std::min(image.rows - 1, p.y + 1); ++y) {
-                for (int x = std::max(0, p.x - 1); x <= std::min(image.cols - 1, p.x + 1); ++x) {
-                    push(x, y);
+    auto fillable = [](const uchar* pixels, const uchar* marks, int x, int start) {
+        return pixels[x] == 0 && marks[x - start] == 0;
+    };
+    auto fillFrom = [&](int x, int y) {
+        seeds.emplace_back(x, y);
+        while (!seeds.empty()) {
+            const cv::Point seed = seeds.back();
+            seeds.pop_back();
+            for (const cv::Range& run : band.Runs(seed.y)) {
+                if (seed.x < run.start || seed.x >= run.end)
+                    continue;
+                const uchar* pixels = image.ptr<uchar>(seed.y);
+                uchar* marks = band.At(run.start, seed.y);
+                if (!fillable(pixels, marks, seed.x, run.start))
+                    continue;
+                int left = seed.x, right = seed.x + 1;
+                while (left > run.start && fillable(pixels, marks, left - 1, run.start))
+                    --left;
+                while (right < run.end && fillable(pixels, marks, right, run.start))
+                    ++right;
+                std::memset(marks + (left - run.start), 255, right - left);
+                marked = true;
+                for (const int y : {seed.y - 1, seed.y + 1}) {
+                    if (y < 0 || y >= image.rows)
+                        continue;
+                    const uchar* nextPixels = image.ptr<uchar>(y);
+                    for (const cv::Range& next : band.Runs(y)) {
+                        const uchar* nextMarks = band.At(next.start, y);
+                        bool previous = false;
+                        for (int nx = std::max(left - 1, next.start);
+                             nx < std::min(right + 1, next.end); ++nx) {
+                            const bool here = fillable(nextPixels, nextMarks, nx, next.start);
+                            if (here && !previous)
+                                seeds.emplace_back(nx, y);
+                            previous = here;
+                        }
+                    }
                 }
             }
         }
     };
     for (int x = 0; x < image.cols; ++x) {
-        floodFrom(x, 0);
-        floodFrom(x, image.rows - 1);
+        fillFrom(x, 0);
+        fillFrom(x, image.rows - 1);
     }
     for (int y = 0; y < image.rows; ++y) {
-        floodFrom(0, y);
-        floodFrom(image.cols - 1, y);
+        fillFrom(0, y);
+        fillFrom(image.cols - 1, y);
     }
     return marked;
 }
