@@ -302,6 +302,27 @@ int LocalRangePass(const cv::Mat& gray, Window window, const RuleLevels& levels,
     return OtsuThreshold(histogram, range.total());
 }
 
+// cv::medianBlur (replicated border) in row bands on all cores: each band is filtered as an
+// image of its own together with the rows its windows reach, replicated beyond the image's top
+// and bottom as medianBlur does, and only rows whose windows lie inside it are kept.
+cv::Mat MedianInBands(const cv::Mat& image, int aperture) {
+    const int reach = aperture / 2;
+    cv::Mat padded;
+    cv::copyMakeBorder(image, padded, reach, reach, 0, 0, cv::BORDER_REPLICATE);
+    cv::Mat median(image.size(), CV_8UC1);
+    const int bands = std::clamp(image.rows / aperture, 1, std::max(1, cv::getNumThreads()));
+    cv::parallel_for_(cv::Range(0, bands), [&](const cv::Range& part) {
+        for (int band = part.start; band < part.end; ++band) {
+            const int top = image.rows * band / bands, bottom = image.rows * (band + 1) / bands;
+            const cv::Mat rows = padded.rowRange(top, bottom + 2 * reach).clone();
+            cv::Mat filtered;
+            cv::medianBlur(rows, filtered, aperture);
+            filtered.rowRange(reach, reach + bottom - top).copyTo(median.rowRange(top, bottom));
+        }
+    });
+    return median;
+}
+
 // Full-size planes of one thread's calls (the gray page, then the background and rule flags),
 // wrapped as images over storage that outlives them.
 class WorkingPlanes {
@@ -335,8 +356,7 @@ cv::Mat Binarize(cv::Mat image, int structureSize, int backgroundWindow, double 
 
     // Background rule: the paper level from a median over a wide window, estimated on a tenth.
     const cv::Mat small = ShrinkToTenth(gray);
-    cv::Mat smallBackground;
-    cv::medianBlur(small, smallBackground, 2 * (backgroundWindow / 20) + 1);
+    const cv::Mat smallBackground = MedianInBands(small, 2 * (backgroundWindow / 20) + 1);
     cv::Mat contrast, unused;
     cv::absdiff(small, smallBackground, contrast);
     const int backgroundThreshold =
