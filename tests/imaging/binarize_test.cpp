@@ -107,6 +107,23 @@ TEST(Binarize, MatchesTheStepByStepDefinition) {
     }
 }
 
+TEST(Binarize, PartOfALargerImageIsBinarizedAsAnImageOfItsOwn) {
+    // Pixels beyond a cut-out part must not leak into its result.
+    cv::Mat gray;
+    cv::cvtColor(ShadowedPage(), gray, cv::COLOR_BGR2GRAY);
+    for (const cv::Rect& part : {cv::Rect(37, 41, 600, 500), cv::Rect(0, 100, 900, 300)}) {
+        SCOPED_TRACE(part);
+        const cv::Mat alone = gray(part).clone();
+        EXPECT_EQ(
+            cv::norm(Binarize(gray(part)), ReferenceBinarize(alone, 21, 301, 0.5), cv::NORM_INF),
+            0);
+        const cv::Mat colour = ShadowedPage()(part);
+        EXPECT_EQ(cv::norm(Binarize(colour), ReferenceBinarize(colour.clone(), 21, 301, 0.5),
+                           cv::NORM_INF),
+                  0);
+    }
+}
+
 TEST(Binarize, ShadowStaysWhiteAndTextInItStaysBlack) {
     const cv::Mat page = ShadowedPage();
     const cv::Mat bw = Binarize(page);
