@@ -7,6 +7,8 @@
 #include "imaging/DocumentDetection.h"
 #include "imaging/Perspective.h"
 
+#include <opencv2/imgcodecs.hpp>
+
 namespace {
 
 using lumigrab::bench::ReferenceFrame;
@@ -27,6 +29,16 @@ void BM_CutRotatedRect(benchmark::State& state) {
     const cv::RotatedRect document = ReferenceDocument();
     for (auto _ : state)
         benchmark::DoNotOptimize(lumigrab::CutRotatedRect(ReferenceFrame(), document));
+}
+
+// A card held in a hand over a cluttered desk (2600 x 4624): no closed outline survives, so
+// detection goes on to the cut-off pass and the search between straight edge lines.
+void BM_DetectDocumentBetweenLines(benchmark::State& state) {
+    static const cv::Mat photo =
+        cv::imread(LUMIGRAB_TESTDATA "/documents/holding-with-a-hand.jpg", cv::IMREAD_COLOR);
+    cv::RotatedRect document;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lumigrab::DetectDocument(photo, {}, document));
 }
 
 // What a capture with automatic cropping runs.
@@ -51,6 +63,10 @@ void BM_DetectAndCutPerspective(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DetectDocument)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_DetectDocumentBetweenLines)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK(BM_CutRotatedRect)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_DetectAndCutRotated)
     ->Unit(benchmark::kMillisecond)
