@@ -1,7 +1,7 @@
 // Clean-up of binarized pages: what a binarized photograph typically keeps are isolated dark
 // dots and black desk areas hanging into the page from its border.
 //
-// Thread rule: reentrant (no shared state). Speck removal keeps one byte per pixel of working
+// Thread rule: reentrant (no shared state). Speck removal keeps two bits per pixel of working
 // state per calling thread between calls (a fresh full-size buffer costs more than the scan).
 #pragma once
 

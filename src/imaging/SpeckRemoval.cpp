@@ -17,13 +17,40 @@ namespace {
 // least the speck size, or belonging to a component that crosses into another row stripe.
 enum SpeckState : uchar { kUnseen = 0, kCollecting = 1, kLarge = 2, kCrossing = 3 };
 
+// The state of every pixel in two bits. Rows start on whole bytes, so row stripes never share
+// one.
+class StatePlane {
+public:
+    void Reset(cv::Size size) {
+        stride_ = (static_cast<size_t>(size.width) + 3) / 4;
+        bytes_.resize(stride_ * size.height);
+    }
+    void ClearRows(cv::Range rows) {
+        std::memset(bytes_.data() + stride_ * rows.start, 0, stride_ * rows.size());
+    }
+    SpeckState Get(int x, int y) const {
+        return SpeckState((bytes_[stride_ * y + x / 4] >> Shift(x)) & 3);
+    }
+    void Set(int x, int y, SpeckState state) {
+        uchar& byte = bytes_[stride_ * y + x / 4];
+        byte = static_cast<uchar>((byte & ~(3 << Shift(x))) | (state << Shift(x)));
+    }
+    SpeckState Get(cv::Point p) const { return Get(p.x, p.y); }
+    void Set(cv::Point p, SpeckState state) { Set(p.x, p.y, state); }
+
+private:
+    static int Shift(int x) { return 2 * (x & 3); }
+    size_t stride_ = 0;
+    std::vector<uchar> bytes_;
+};
+
 // Finds and whitens the specks whose pixels lie within a band of rows. Components that reach
 // beyond the band are left for a final pass over the whole image. Components are collected only
 // until they reach the speck size or touch a pixel already known to be large, and every pixel is
 // collected once, so the work stays linear in the image size.
 class SpeckFinder {
 public:
-    SpeckFinder(cv::Mat& image, cv::Mat& state, int size, cv::Range rows)
+    SpeckFinder(cv::Mat& image, StatePlane& state, int size, cv::Range rows)
         : image_(image), state_(state), size_(size), rows_(rows) {}
 
     void ScanRows() {
@@ -40,7 +67,7 @@ public:
             if (outcome == kUnseen) {
                 image_.at<uchar>(p) = 255;
             } else {
-                state_.at<uchar>(p) = outcome;
+                state_.Set(p, outcome);
             }
         }
         if (outcome == kCrossing)
@@ -80,21 +107,20 @@ private:
     void Visit(int x, int y) {
         if (image_.at<uchar>(y, x) >= kDarkLevel)
             return;
-        uchar& state = state_.at<uchar>(y, x);
-        if (state != kUnseen)
+        if (state_.Get(x, y) != kUnseen)
             return;
         // Along a stroke the pixel to the left usually says it already.
-        if (x > 0 && (&state)[-1] == kLarge) {
-            state = kLarge;
+        if (x > 0 && state_.Get(x - 1, y) == kLarge) {
+            state_.Set(x, y, kLarge);
             return;
         }
         SpeckState known = kUnseen;
         auto learn = [&](int nx, int ny) {
             if (nx < 0 || nx >= image_.cols || ny < rows_.start)
                 return;
-            const uchar neighbour = state_.at<uchar>(ny, nx);
+            const SpeckState neighbour = state_.Get(nx, ny);
             if (neighbour == kLarge || (neighbour == kCrossing && known == kUnseen))
-                known = SpeckState(neighbour);
+                known = neighbour;
         };
         learn(x - 1, y);
         learn(x - 1, y - 1);
@@ -104,7 +130,7 @@ private:
             Settle(cv::Point(x, y));
             return;
         }
-        state = known;
+        state_.Set(x, y, known);
         if (known == kCrossing)
             crossing_.emplace_back(x, y);
     }
@@ -121,12 +147,14 @@ private:
             for (int y = std::max(rows_.start, p.y - 1); y <= std::min(rows_.end - 1, p.y + 1);
                  ++y) {
                 const uchar* pixels = image_.ptr<uchar>(y);
-                const uchar* states = state_.ptr<uchar>(y);
                 for (int x = std::max(0, p.x - 1); x <= std::min(image_.cols - 1, p.x + 1); ++x) {
-                    if (pixels[x] >= kDarkLevel || states[x] == kCollecting)
+                    if (pixels[x] >= kDarkLevel)
                         continue;
-                    if (states[x] != kUnseen)
-                        return SpeckState(states[x]);
+                    const SpeckState state = state_.Get(x, y);
+                    if (state == kCollecting)
+                        continue;
+                    if (state != kUnseen)
+                        return state;
                     if (const SpeckState taken = Take(cv::Point(x, y)); taken != kCollecting) {
                         return taken;
                     }
@@ -139,7 +167,7 @@ private:
     // Adds a pixel to the component: kCollecting to go on, kLarge once the component has
     // reached the speck size, kCrossing on an edge row of the band.
     SpeckState Take(cv::Point p) {
-        state_.at<uchar>(p) = kCollecting;
+        state_.Set(p, kCollecting);
         collected_.push_back(p);
         stack_.push_back(p);
         if ((p.y == rows_.start && p.y > 0) || (p.y == rows_.end - 1 && rows_.end < image_.rows)) {
@@ -149,7 +177,7 @@ private:
     }
 
     cv::Mat& image_;
-    cv::Mat& state_;
+    StatePlane& state_;
     const int size_;
     const cv::Range rows_;
     std::vector<cv::Point> collected_, stack_, crossing_;
@@ -164,17 +192,18 @@ bool RemoveSpecks(cv::Mat& image, int size) {
         return true;
     // Row stripes run in parallel; a component reaching into another stripe is settled
     // afterwards over the whole image, where a pixel known to be large stays known.
-    // The state plane is kept per thread between calls: a fresh page costs more here than the
-    // scan over it. Every stripe clears its own rows.
-    thread_local std::vector<uchar> stateStorage;
-    stateStorage.resize(image.total());
-    cv::Mat state(image.size(), CV_8UC1, stateStorage.data());
+    // The state plane is kept per thread between calls: fresh pages cost more here than the
+    // scan over them. Every stripe clears its own rows. The workers reach the calling thread's
+    // plane through the reference (under its own name each would get its own).
+    thread_local StatePlane keptState;
+    StatePlane& state = keptState;
+    state.Reset(image.size());
     const int stripes = std::clamp(image.rows / 64, 1, std::max(1, cv::getNumThreads()));
     std::vector<std::vector<cv::Point>> crossing(stripes);
     cv::parallel_for_(cv::Range(0, stripes), [&](const cv::Range& range) {
         for (int s = range.start; s < range.end; ++s) {
             const cv::Range rows(image.rows * s / stripes, image.rows * (s + 1) / stripes);
-            state.rowRange(rows).setTo(kUnseen);
+            state.ClearRows(rows);
             SpeckFinder finder(image, state, size, rows);
             finder.ScanRows();
             crossing[s] = finder.Crossing();
@@ -184,12 +213,12 @@ bool RemoveSpecks(cv::Mat& image, int size) {
         return true;
     for (const auto& points : crossing) {
         for (const cv::Point& p : points)
-            state.at<uchar>(p) = kUnseen;
+            state.Set(p, kUnseen);
     }
     SpeckFinder whole(image, state, size, cv::Range(0, image.rows));
     for (const auto& points : crossing) {
         for (const cv::Point& p : points) {
-            if (image.at<uchar>(p) < kDarkLevel && state.at<uchar>(p) == kUnseen)
+            if (image.at<uchar>(p) < kDarkLevel && state.Get(p) == kUnseen)
                 whole.Settle(p);
         }
     }
