@@ -356,7 +356,9 @@ cv::Mat Binarize(cv::Mat image, int structureSize, int backgroundWindow, double 
 
     // Background rule: the paper level from a median over a wide window, estimated on a tenth.
     const cv::Mat small = ShrinkToTenth(gray);
-    const cv::Mat smallBackground = MedianInBands(small, 2 * (backgroundWindow / 20) + 1);
+    // A window below 20 pixels (or a negative one) leaves the reduced page unfiltered.
+    const cv::Mat smallBackground =
+        MedianInBands(small, 2 * std::max(backgroundWindow / 20, 0) + 1);
     cv::Mat contrast, unused;
     cv::absdiff(small, smallBackground, contrast);
     const int backgroundThreshold =
@@ -366,8 +368,10 @@ cv::Mat Binarize(cv::Mat image, int structureSize, int backgroundWindow, double 
     cv::Mat backgroundThenFlags = planes.BackgroundThenFlags(gray.size());
     cv::resize(smallBackground, backgroundThenFlags, gray.size(), 0, 0, cv::INTER_LINEAR);
 
-    // Local range rule for strokes and edges. A square below one pixel counts as one.
-    const int side = std::max(structureSize, 1);
+    // Local range rule for strokes and edges. A square below one pixel counts as one; one
+    // reaching past every edge from every pixel is cut to that size, which changes nothing but
+    // the working memory.
+    const int side = std::clamp(structureSize, 1, 2 * std::max(gray.rows, gray.cols) + 1);
     const Window window{side / 2, side - 1 - side / 2};
     const RuleLevels levels{static_cast<uchar>(backgroundThreshold), static_cast<float>(ratio)};
     cv::Mat result(gray.size(), CV_8UC1);

@@ -79,6 +79,9 @@ TEST(Binarize, MatchesTheStepByStepDefinition) {
     // Tall and narrow: many row stripes, each narrower than the window.
     cv::Mat strip(1100, 15, CV_8UC1);
     rng.fill(strip, cv::RNG::UNIFORM, 0, 256);
+    cv::Mat small(7, 9, CV_8UC1), low(13, 60, CV_8UC3);
+    rng.fill(small, cv::RNG::UNIFORM, 0, 256);
+    rng.fill(low, cv::RNG::UNIFORM, 0, 256);
     cv::Mat gray;
     cv::cvtColor(ShadowedPage(), gray, cv::COLOR_BGR2GRAY);
     const cv::Mat photo = Photo("inner-table-on-dark-background.jpg", 0.3);
@@ -96,8 +99,10 @@ TEST(Binarize, MatchesTheStepByStepDefinition) {
           Case{"photo, companion ratio", photo, 21, 0.4}, Case{"noise", noisy, 21, 0.5},
           Case{"noise, even square", noisy, 4, 0.5},
           Case{"noise, single pixel square", noisy, 1, 0.5},
-          Case{"noise, wide square", noisy, 64, 0.3}, Case{"narrow strip", strip, 21, 0.5},
-          Case{"photo again", photo, 21, 0.5}}) {
+          Case{"noise, wide square", noisy, 64, 0.3},
+          Case{"noise, square beyond every edge", noisy, 1201, 0.5},
+          Case{"narrow strip", strip, 21, 0.5}, Case{"small noise", small, 21, 0.5},
+          Case{"low colour noise", low, 21, 0.5}, Case{"photo again", photo, 21, 0.5}}) {
         SCOPED_TRACE(c.name);
         const cv::Mat expected = ReferenceBinarize(c.image, c.structureSize, 301, c.ratio);
         const cv::Mat actual = Binarize(c.image, c.structureSize, 301, c.ratio);
@@ -159,6 +164,17 @@ TEST(Binarize, EmptyUnsupportedAndTinyImages) {
         const cv::Mat bw = Binarize(cv::Mat(size, CV_8UC3, cv::Scalar::all(200)));
         EXPECT_EQ(bw.size(), size);
         EXPECT_EQ(bw.type(), CV_8UC1);
+    }
+    // Squares and background windows below their smallest meaningful size.
+    const cv::Mat page = Photo("with-graphics.jpg", 0.1);
+    ASSERT_FALSE(page.empty());
+    for (const auto& [square, window] :
+         {std::pair{0, 301}, std::pair{-5, 301}, std::pair{21, -400}, std::pair{21, 0}}) {
+        SCOPED_TRACE(std::to_string(square) + " " + std::to_string(window));
+        const cv::Mat bw = Binarize(page, square, window, 0.5);
+        EXPECT_EQ(bw.size(), page.size());
+        EXPECT_EQ(cv::countNonZero(bw == 0) + cv::countNonZero(bw == 255),
+                  static_cast<int>(bw.total()));
     }
 }
 
