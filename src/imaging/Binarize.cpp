@@ -189,8 +189,10 @@ void RuleFlags(const uchar* gray, const uchar* background, const uchar* localMax
         cv::v_uint32 r00, r01, r10, r11;
         cv::v_expand(r0, r00, r01);
         cv::v_expand(r1, r10, r11);
-        const cv::v_uint8 rangeTimesRatio = cv::v_pack(cv::v_pack_u(scaled(r00), scaled(r01)),
-                                                       cv::v_pack_u(scaled(r10), scaled(r11)));
+        // Saturating to 16 bits, then to 8 bits unsigned, saturates to 8 bits unsigned; both
+        // packs are single instructions on every SIMD level.
+        const cv::v_uint8 rangeTimesRatio = cv::v_pack_u(cv::v_pack(scaled(r00), scaled(r01)),
+                                                         cv::v_pack(scaled(r10), scaled(r11)));
         const cv::v_uint8 g = cv::vx_load(gray + x);
         const cv::v_uint8 high = g > (cv::vx_load(localMax + x) - rangeTimesRatio);
         const cv::v_uint8 low = g > (cv::vx_load(background + x) - contrast);
