@@ -156,6 +156,8 @@ cv::Mat StepImage(const cv::Mat& reduced) {
 
 double WeakestSideStep(const cv::Mat& stepImage, const std::vector<cv::Point2d>& corners,
                        double enough) {
+    if (corners.size() < 3)
+        return 0;
     cv::Point2d centre(0, 0);
     for (const cv::Point2d& p : corners)
         centre += p / static_cast<double>(corners.size());

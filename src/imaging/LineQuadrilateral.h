@@ -4,9 +4,9 @@
 //
 // The strongest lines of the edge map are paired into nearly parallel opposite sides, two
 // such pairs crossing at a clear angle form a quadrilateral, and each quadrilateral is judged
-// by the brightness step across its sides: along a page edge the page stays lighter (or
-// darker) than what lies just outside, all the way along. Text rules, table lines and cables
-// are thin lines with the same brightness on both sides and give no step.
+// by the step across its sides: along a page edge the page stays lighter (or darker, or
+// bluer, or warmer) than what lies just outside, all the way along. Text rules, table lines
+// and cables are thin lines with the same paper or desk on both sides and give no step.
 #pragma once
 
 #include <opencv2/core.hpp>
@@ -24,8 +24,9 @@ struct QuadrilateralSearch {
 // brightness, and for colour frames its blue-against-red tint as a second channel.
 cv::Mat StepImage(const cv::Mat& reduced);
 
-// The share of the weakest side of the convex polygon (corners in order) that shows a
-// brightness step of one sign. Parts of a side at or beyond the frame border show none.
+// The share of the weakest side of the convex polygon (corners in order) that shows a step
+// of one sign in one channel. Parts of a side at or beyond the frame border show none, and
+// fewer than three corners have no sides to show one.
 // Judging stops at the first side below enough (its share is returned).
 double WeakestSideStep(const cv::Mat& stepImage, const std::vector<cv::Point2d>& corners,
                        double enough = 0);

@@ -83,6 +83,7 @@ TEST(DetectLines, SideAlongTheFrameBorderShowsNoStep) {
             EXPECT_LT(weakest, 0.1);
         else
             EXPECT_GT(weakest, 0.9);
+        EXPECT_EQ(WeakestSideStep(steps, {{x0, 60}, {x1, 60}}), 0);
     }
 }
 
