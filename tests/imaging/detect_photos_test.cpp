@@ -10,6 +10,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -42,9 +43,9 @@ std::vector<AnnotatedPhoto> ReadAnnotations() {
 
 cv::Mat LoadPhoto(const std::string& name) {
     for (const char* extension : {".jpg", ".webp"}) {
-        cv::Mat photo = cv::imread(kFolder + name + extension, cv::IMREAD_COLOR);
-        if (!photo.empty())
-            return photo;
+        const std::string path = kFolder + name + extension;
+        if (std::filesystem::exists(path))
+            return cv::imread(path, cv::IMREAD_COLOR);
     }
     return {};
 }
