@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 namespace lumigrab {
 namespace {
@@ -28,9 +29,9 @@ constexpr int kMinimumDivisor = 60;
 constexpr double kBorderBand = 0.05;
 constexpr int kUncolouredSaturation = 51;
 
-// The HSV value (the largest of the three channels) of a BGR page, row stripes in parallel.
-cv::Mat Brightness(const cv::Mat& bgr) {
-    cv::Mat value(bgr.size(), CV_8UC1);
+// The HSV value (the largest of the three channels) of a BGR page into `value`, row stripes
+// in parallel.
+void Brightness(const cv::Mat& bgr, cv::Mat& value) {
     cv::parallel_for_(cv::Range(0, bgr.rows), [&](const cv::Range& rows) {
         const int cols = bgr.cols;
         for (int y = rows.start; y < rows.end; ++y) {
@@ -48,25 +49,21 @@ cv::Mat Brightness(const cv::Mat& bgr) {
                 out[x] = std::max({in[3 * x], in[3 * x + 1], in[3 * x + 2]});
         }
     });
-    return value;
 }
 
-// The paper mask: pixels brighter than a coarse, lowered background (so ink and objects fall
-// out), eroded so their anti-aliased rims fall out too. `spare` receives a free buffer of the
-// page's size for later use (fresh pages cost more than the arithmetic on them).
-cv::Mat PaperMask(const cv::Mat& brightness, cv::Mat& spare) {
+// The paper mask into `paper`: pixels brighter than a coarse, lowered background (so ink and
+// objects fall out), eroded so their anti-aliased rims fall out too. `scratch` holds the mask
+// before the erosion.
+void PaperMask(const cv::Mat& brightness, cv::Mat& scratch, cv::Mat& paper) {
     cv::Mat small = ShrinkToTenth(brightness);
     const int side = 1 + 2 * static_cast<int>(0.005 * std::max(brightness.rows, brightness.cols));
     cv::blur(small, small, cv::Size(side, side));
     cv::subtract(small, cv::Scalar::all(kCoarseOffset), small);
     cv::max(small, cv::Scalar::all(kCoarseFloor), small);
-    cv::Mat coarse, mask;
-    cv::resize(small, coarse, brightness.size(), 0, 0, cv::INTER_LINEAR);
-    cv::compare(brightness, coarse, mask, cv::CMP_GT);
-    cv::erode(mask, coarse,
+    cv::resize(small, scratch, brightness.size(), 0, 0, cv::INTER_LINEAR);
+    cv::compare(brightness, scratch, scratch, cv::CMP_GT);
+    cv::erode(scratch, paper,
               cv::getStructuringElement(cv::MORPH_RECT, cv::Size(kMaskErosion, kMaskErosion)));
-    spare = mask;
-    return coarse;
 }
 
 // Mean and standard deviation of the brightness over the mask, with the arithmetic of
@@ -141,19 +138,110 @@ inline int FlattenedValue(const GainTable& gain, int value, int background, bool
     return uncoloured && inBand && flattened >= kBorderWhiteLevel ? 255 : flattened;
 }
 
+#if CV_SIMD
+// value x 265 / max(background, 60), capped at 255, for a vector of pixels. The float quotient
+// of these integers never rounds across a whole number (a non-whole quotient lies at least
+// 1/255 from one, far more than the rounding error below 1127), so truncating it gives the
+// integer division of the table.
+inline cv::v_float32 GainQuotient(const cv::v_uint32& value, const cv::v_uint32& divisor) {
+    const cv::v_float32 numerator =
+        cv::v_cvt_f32(cv::v_reinterpret_as_s32(value)) * cv::vx_setall_f32(kGainNumerator);
+    return numerator / cv::v_cvt_f32(cv::v_reinterpret_as_s32(divisor));
+}
+
+inline cv::v_uint8 FlattenedVector(const cv::v_uint8& value, const cv::v_uint8& background) {
+    const cv::v_uint8 divisor = cv::v_max(background, cv::vx_setall_u8(kMinimumDivisor));
+    cv::v_uint16 valueLow, valueHigh, divisorLow, divisorHigh;
+    cv::v_expand(value, valueLow, valueHigh);
+    cv::v_expand(divisor, divisorLow, divisorHigh);
+    std::array<cv::v_int16, 2> halves;
+    const std::array<cv::v_uint16, 2> values = {valueLow, valueHigh};
+    const std::array<cv::v_uint16, 2> divisors = {divisorLow, divisorHigh};
+    for (int h = 0; h < 2; ++h) {
+        cv::v_uint32 v0, v1, d0, d1;
+        cv::v_expand(values[h], v0, v1);
+        cv::v_expand(divisors[h], d0, d1);
+        halves[h] =
+            cv::v_pack(cv::v_trunc(GainQuotient(v0, d0)), cv::v_trunc(GainQuotient(v1, d1)));
+    }
+    return cv::v_pack_u(halves[0], halves[1]);  // saturates at 255
+}
+#endif
+
+// Flattens the pixels [begin, end) of one row, all inside or all outside the border band.
+// Gray pixels count as uncoloured; colour rows are HSV and flattened in place.
+struct FlattenRun {
+    const GainTable& gain;
+    const uchar* back;
+    bool inBand;
+
+    void Gray(const uchar* values, uchar* result, int begin, int end) const {
+        int x = begin;
+#if CV_SIMD
+        const cv::v_uint8 borderWhite = cv::vx_setall_u8(kBorderWhiteLevel);
+        const cv::v_uint8 bandMask = cv::vx_setall_u8(inBand ? 255 : 0);
+        for (; x + cv::v_uint8::nlanes <= end; x += cv::v_uint8::nlanes) {
+            const cv::v_uint8 flattened =
+                FlattenedVector(cv::vx_load(values + x), cv::vx_load(back + x));
+            cv::v_store(result + x, flattened | ((flattened >= borderWhite) & bandMask));
+        }
+#endif
+        for (; x < end; ++x)
+            result[x] = static_cast<uchar>(FlattenedValue(gain, values[x], back[x], true, inBand));
+    }
+
+    void Colour(uchar* hsv, int begin, int end) const {
+        int x = begin;
+#if CV_SIMD
+        const cv::v_uint8 borderWhite = cv::vx_setall_u8(kBorderWhiteLevel);
+        const cv::v_uint8 bandMask = cv::vx_setall_u8(inBand ? 255 : 0);
+        const cv::v_uint8 neutral = cv::vx_setall_u8(kNeutralLevel);
+        const cv::v_uint8 weakColour = cv::vx_setall_u8(kUncolouredSaturation);
+        for (; x + cv::v_uint8::nlanes <= end; x += cv::v_uint8::nlanes) {
+            cv::v_uint8 hue, saturation, value;
+            cv::v_load_deinterleave(hsv + 3 * x, hue, saturation, value);
+            const cv::v_uint8 uncoloured = saturation < weakColour;
+            cv::v_uint8 flattened = FlattenedVector(value, cv::vx_load(back + x));
+            flattened = flattened | (uncoloured & bandMask & (flattened >= borderWhite));
+            saturation = saturation & ~(uncoloured & (flattened >= neutral));
+            cv::v_store_interleave(hsv + 3 * x, hue, saturation, flattened);
+        }
+#endif
+        for (; x < end; ++x) {
+            uchar* p = hsv + 3 * x;
+            const bool uncoloured = p[1] < kUncolouredSaturation;
+            const int flattened = FlattenedValue(gain, p[2], back[x], uncoloured, inBand);
+            if (uncoloured && flattened >= kNeutralLevel)
+                p[1] = 0;
+            p[2] = static_cast<uchar>(flattened);
+        }
+    }
+};
+
+// Calls `flatten(run, begin, end)` for the runs of row y inside and outside the border band.
+template <typename Flatten>
+void ForEachBandRun(const BorderBand& band, int y, int cols, const GainTable& gain,
+                    const uchar* back, Flatten flatten) {
+    if (band.RowInBand(y)) {
+        flatten(FlattenRun{gain, back, true}, 0, cols);
+        return;
+    }
+    flatten(FlattenRun{gain, back, true}, 0, band.left);
+    flatten(FlattenRun{gain, back, false}, band.left, band.right);
+    flatten(FlattenRun{gain, back, true}, band.right, cols);
+}
+
 void FlattenGray(const cv::Mat& gray, const cv::Mat& background, cv::Mat& out) {
     static const GainTable gain;
     const BorderBand band(gray.size());
     cv::parallel_for_(cv::Range(0, gray.rows), [&](const cv::Range& rows) {
         for (int y = rows.start; y < rows.end; ++y) {
             const uchar* values = gray.ptr<uchar>(y);
-            const uchar* back = background.ptr<uchar>(y);
             uchar* result = out.ptr<uchar>(y);
-            const bool bandRow = band.RowInBand(y);
-            for (int x = 0; x < gray.cols; ++x) {
-                result[x] = static_cast<uchar>(
-                    FlattenedValue(gain, values[x], back[x], true, band.InBand(bandRow, x)));
-            }
+            ForEachBandRun(band, y, gray.cols, gain, background.ptr<uchar>(y),
+                           [&](const FlattenRun& run, int begin, int end) {
+                               run.Gray(values, result, begin, end);
+                           });
         }
     });
 }
@@ -173,24 +261,33 @@ void FlattenColour(const cv::Mat& bgr, const cv::Mat& background, cv::Mat& out) 
                                  std::min(bgr.rows, (chunk + 1) * kRowsPerChunk));
             cv::cvtColor(bgr.rowRange(rows), hsv, cv::COLOR_BGR2HSV);
             for (int y = rows.start; y < rows.end; ++y) {
-                auto* pixels = hsv.ptr<cv::Vec3b>(y - rows.start);
-                const uchar* back = background.ptr<uchar>(y);
-                const bool bandRow = band.RowInBand(y);
-                for (int x = 0; x < bgr.cols; ++x) {
-                    cv::Vec3b& p = pixels[x];
-                    const bool uncoloured = p[1] < kUncolouredSaturation;
-                    const int flattened =
-                        FlattenedValue(gain, p[2], back[x], uncoloured, band.InBand(bandRow, x));
-                    if (uncoloured && flattened >= kNeutralLevel)
-                        p[1] = 0;
-                    p[2] = static_cast<uchar>(flattened);
-                }
+                uchar* pixels = hsv.ptr<uchar>(y - rows.start);
+                ForEachBandRun(band, y, bgr.cols, gain, background.ptr<uchar>(y),
+                               [&](const FlattenRun& run, int begin, int end) {
+                                   run.Colour(pixels, begin, end);
+                               });
             }
             cv::Mat target = out.rowRange(rows);
             cv::cvtColor(hsv, target, cv::COLOR_HSV2BGR);
         }
     });
 }
+
+// Full-size planes of one thread's calls (the brightness, the mask before erosion and then the
+// background, the paper mask), wrapped as images over storage that outlives them.
+class WorkingPlanes {
+public:
+    cv::Mat Brightness(cv::Size size) { return Wrap(brightness_, size); }
+    cv::Mat MaskThenBackground(cv::Size size) { return Wrap(maskThenBackground_, size); }
+    cv::Mat Paper(cv::Size size) { return Wrap(paper_, size); }
+
+private:
+    static cv::Mat Wrap(std::vector<uchar>& storage, cv::Size size) {
+        storage.resize(static_cast<size_t>(size.area()));
+        return cv::Mat(size, CV_8UC1, storage.data());
+    }
+    std::vector<uchar> brightness_, maskThenBackground_, paper_;
+};
 
 }  // namespace
 
@@ -202,10 +299,18 @@ bool CImageProcess::RemoveShadow(const cv::Mat& in, cv::Mat& out) const {
         out = source.clone();
         return false;
     }
+    // The working planes are kept per thread between calls: a fresh page costs more here than
+    // the arithmetic done on it.
+    thread_local WorkingPlanes planes;
     const bool colour = source.channels() == 3;
-    const cv::Mat brightness = colour ? Brightness(source) : source;
-    cv::Mat background;
-    const cv::Mat mask = PaperMask(brightness, background);
+    cv::Mat brightness = source;
+    if (colour) {
+        brightness = planes.Brightness(source.size());
+        Brightness(source, brightness);
+    }
+    cv::Mat background = planes.MaskThenBackground(source.size());
+    cv::Mat mask = planes.Paper(source.size());
+    PaperMask(brightness, background, mask);
     const auto [mean, deviation] = MaskedMeanDeviation(brightness, mask);
     if (mean < kMinimumPaperMean) {
         out = source.clone();
