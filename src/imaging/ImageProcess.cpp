@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdint>
-#include <mutex>
 #include <vector>
 
 namespace lumigrab {
@@ -66,42 +64,12 @@ void PaperMask(const cv::Mat& brightness, cv::Mat& scratch, cv::Mat& paper) {
               cv::getStructuringElement(cv::MORPH_RECT, cv::Size(kMaskErosion, kMaskErosion)));
 }
 
-// Mean and standard deviation of the brightness over the mask, with the arithmetic of
-// cv::meanStdDev (exact integer sums, then scaled by the reciprocal count), row stripes in
-// parallel.
-std::pair<double, double> MaskedMeanDeviation(const cv::Mat& brightness, const cv::Mat& mask) {
-    std::mutex mutex;
-    int64_t count = 0, sum = 0, squares = 0;
-    cv::parallel_for_(cv::Range(0, brightness.rows), [&](const cv::Range& rows) {
-        const int cols = brightness.cols;
-        int64_t partCount = 0, partSum = 0, partSquares = 0;
-        for (int y = rows.start; y < rows.end; ++y) {
-            const uchar* __restrict values = brightness.ptr<uchar>(y);
-            const uchar* __restrict paper = mask.ptr<uchar>(y);
-            // 32-bit sums over at most 65536 pixels cannot overflow (255^2 x 65536 < 2^32).
-            for (int start = 0; start < cols; start += 65536) {
-                const int end = std::min(cols, start + 65536);
-                uint32_t blockCount = 0, blockSum = 0, blockSquares = 0;
-                for (int x = start; x < end; ++x) {
-                    const uint32_t take = paper[x] != 0;
-                    const uint32_t v = values[x] * take;
-                    blockCount += take;
-                    blockSum += v;
-                    blockSquares += v * v;
-                }
-                partCount += blockCount;
-                partSum += blockSum;
-                partSquares += blockSquares;
-            }
-        }
-        std::lock_guard lock(mutex);
-        count += partCount;
-        sum += partSum;
-        squares += partSquares;
-    });
-    const double scale = count != 0 ? 1.0 / static_cast<double>(count) : 0.0;
-    const double mean = static_cast<double>(sum) * scale;
-    const double variance = static_cast<double>(squares) * scale - mean * mean;
+// Mean and standard deviation of the paper's brightness with the arithmetic of cv::meanStdDev
+// (exact integer sums, then scaled by the reciprocal count).
+std::pair<double, double> PaperMeanDeviation(const PaperSums& sums) {
+    const double scale = sums.count != 0 ? 1.0 / static_cast<double>(sums.count) : 0.0;
+    const double mean = static_cast<double>(sums.sum) * scale;
+    const double variance = static_cast<double>(sums.squares) * scale - mean * mean;
     return {mean, std::sqrt(std::max(variance, 0.0))};
 }
 
@@ -311,13 +279,14 @@ bool CImageProcess::RemoveShadow(const cv::Mat& in, cv::Mat& out) const {
     cv::Mat background = planes.MaskThenBackground(source.size());
     cv::Mat mask = planes.Paper(source.size());
     PaperMask(brightness, background, mask);
-    const auto [mean, deviation] = MaskedMeanDeviation(brightness, mask);
+    const PaperSums sums = MeasurePaper(brightness, mask);
+    const auto [mean, deviation] = PaperMeanDeviation(sums);
     if (mean < kMinimumPaperMean) {
         out = source.clone();
         return false;
     }
     const cv::Mat grid =
-        PaperBackgroundGrid(brightness, mask, static_cast<int>(mean - kCellDeviations * deviation));
+        PaperBackgroundGrid(sums, static_cast<int>(mean - kCellDeviations * deviation));
     cv::resize(grid, background, brightness.size(), 0, 0, cv::INTER_LINEAR);
 
     // Write into the caller's matrix when it is a separate buffer of the right shape.

@@ -1,10 +1,12 @@
 #include "imaging/ShadowGrid.h"
 
+#include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/core/utility.hpp>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 namespace lumigrab {
@@ -13,44 +15,72 @@ namespace {
 // A cell at or below the darker end of its column minus this is an outlier.
 constexpr int kOutlierDrop = 10;
 
+// Count, sum and (with kSquares) sum of squares of the masked values of a span.
+struct SpanSums {
+    uint64_t count = 0, sum = 0, squares = 0;
+};
+
+template <bool kSquares>
+SpanSums MaskedSpanSums(const uchar* values, const uchar* mask, int length) {
+    SpanSums total;
+    // 32-bit sums over at most 65536 pixels cannot overflow (255^2 x 65536 < 2^32).
+    for (int start = 0; start < length; start += 65536) {
+        const int end = std::min(length, start + 65536);
+        uint32_t count = 0, sum = 0, squares = 0;
+        int x = start;
+#if CV_SIMD
+        const cv::v_uint8 zero = cv::vx_setzero_u8(), one = cv::vx_setall_u8(1);
+        const cv::v_int16 ones = cv::vx_setall_s16(1);
+        cv::v_int32 counts = cv::vx_setzero_s32(), sums = counts, squareSums = counts;
+        for (; x + cv::v_uint8::nlanes <= end; x += cv::v_uint8::nlanes) {
+            const cv::v_uint8 take = ~(cv::vx_load(mask + x) == zero);
+            cv::v_uint16 takeLow, takeHigh, valueLow, valueHigh;
+            cv::v_expand(take & one, takeLow, takeHigh);
+            cv::v_expand(cv::vx_load(values + x) & take, valueLow, valueHigh);
+            const cv::v_int16 low = cv::v_reinterpret_as_s16(valueLow);
+            const cv::v_int16 high = cv::v_reinterpret_as_s16(valueHigh);
+            counts += cv::v_dotprod(cv::v_reinterpret_as_s16(takeLow + takeHigh), ones);
+            sums += cv::v_dotprod(low + high, ones);
+            if constexpr (kSquares)
+                squareSums += cv::v_dotprod(low, low) + cv::v_dotprod(high, high);
+        }
+        count = cv::v_reduce_sum(cv::v_reinterpret_as_u32(counts));
+        sum = cv::v_reduce_sum(cv::v_reinterpret_as_u32(sums));
+        if constexpr (kSquares)
+            squares = cv::v_reduce_sum(cv::v_reinterpret_as_u32(squareSums));
+#endif
+        for (; x < end; ++x) {
+            const uint32_t take = mask[x] != 0;
+            const uint32_t v = values[x] * take;
+            count += take;
+            sum += v;
+            squares += v * v;
+        }
+        total.count += count;
+        total.sum += sum;
+        total.squares += squares;
+    }
+    return total;
+}
+
 // Mean paper brightness of each grid cell; 0 where the cell has too little paper or is much
 // darker than the page's paper (a shadowed or covered spot that would spoil the estimate).
-cv::Mat PaperGrid(const cv::Mat& brightness, const cv::Mat& mask, int cellThreshold) {
-    const int gridRows = kShadowGridColumns * brightness.rows / brightness.cols;
-    // A page too flat for one row of square cells has no estimate anywhere; one empty row
-    // says so.
-    if (gridRows == 0)
-        return cv::Mat::zeros(1, kShadowGridColumns, CV_8UC1);
-    cv::Mat grid = cv::Mat::zeros(gridRows, kShadowGridColumns, CV_8UC1);
-    const double pitch = brightness.cols / static_cast<double>(kShadowGridColumns);
-    const int side = static_cast<int>(pitch);
-    const double minimumPaper = 0.5 * pitch * pitch;
-    cv::parallel_for_(cv::Range(0, gridRows), [&](const cv::Range& rows) {
-        for (int i = rows.start; i < rows.end; ++i) {
-            const int y0 = static_cast<int>(pitch * i);
-            for (int j = 0; j < kShadowGridColumns; ++j) {
-                const int x0 = static_cast<int>(pitch * j);
-                long sum = 0;
-                int count = 0;
-                for (int y = y0; y < y0 + side; ++y) {
-                    const uchar* values = brightness.ptr<uchar>(y) + x0;
-                    const uchar* paper = mask.ptr<uchar>(y) + x0;
-                    for (int x = 0; x < side; ++x) {
-                        const int take = paper[x] != 0;
-                        sum += values[x] * take;
-                        count += take;
-                    }
-                }
-                if (count < minimumPaper)
-                    continue;
-                // Same arithmetic as cv::mean with a mask: the sum times the reciprocal count.
-                const double mean = sum * (1.0 / count);
-                if (mean < cellThreshold)
-                    continue;
-                grid.at<uchar>(i, j) = cv::saturate_cast<uchar>(std::floor(mean + 0.5));
-            }
+cv::Mat PaperGrid(const PaperSums& sums, int cellThreshold) {
+    cv::Mat grid = cv::Mat::zeros(sums.gridRows, kShadowGridColumns, CV_8UC1);
+    const double minimumPaper = 0.5 * sums.pitch * sums.pitch;
+    for (int i = 0; i < grid.rows; ++i) {
+        for (int j = 0; j < kShadowGridColumns; ++j) {
+            const size_t cell = static_cast<size_t>(i) * kShadowGridColumns + j;
+            const int64_t count = sums.cellCounts[cell];
+            if (count < minimumPaper)
+                continue;
+            // Same arithmetic as cv::mean with a mask: the sum times the reciprocal count.
+            const double mean = static_cast<double>(sums.cellSums[cell]) * (1.0 / count);
+            if (mean < cellThreshold)
+                continue;
+            grid.at<uchar>(i, j) = cv::saturate_cast<uchar>(std::floor(mean + 0.5));
         }
-    });
+    }
     return grid;
 }
 
@@ -139,13 +169,58 @@ void FillGaps(cv::Mat& grid) {
 
 }  // namespace
 
-cv::Mat PaperBackgroundGrid(const cv::Mat& brightness, const cv::Mat& paperMask,
-                            int cellThreshold) {
-    // On a page narrower than the grid every cell is empty: no estimate anywhere. One row
-    // says as much, without a grid as tall as 200 / width times the page.
-    if (brightness.cols < kShadowGridColumns)
+PaperSums MeasurePaper(const cv::Mat& brightness, const cv::Mat& paperMask) {
+    PaperSums sums;
+    // On a page narrower than the grid every cell would be empty: no estimate anywhere, and no
+    // grid as tall as 200 / width times the page.
+    if (brightness.cols >= kShadowGridColumns)
+        sums.gridRows = kShadowGridColumns * brightness.rows / brightness.cols;
+    sums.pitch = brightness.cols / static_cast<double>(kShadowGridColumns);
+    const size_t cells = static_cast<size_t>(sums.gridRows) * kShadowGridColumns;
+    sums.cellCounts.assign(cells, 0);
+    sums.cellSums.assign(cells, 0);
+    const int side = static_cast<int>(sums.pitch);
+    // Where cell k starts, across and down. Band i holds grid row i's cells (its first `side`
+    // rows) and the rows up to the next grid row; the last band reaches the page's end. A band
+    // belongs to one worker, so its cells need no lock.
+    const auto cellStart = [&](int k) { return static_cast<int>(sums.pitch * k); };
+    const int bands = std::max(sums.gridRows, 1);
+    std::mutex mutex;
+    cv::parallel_for_(cv::Range(0, bands), [&](const cv::Range& range) {
+        SpanSums page;
+        for (int i = range.start; i < range.end; ++i) {
+            const int top = sums.gridRows == 0 ? 0 : cellStart(i);
+            const int bottom = i + 1 < bands ? cellStart(i + 1) : brightness.rows;
+            for (int y = top; y < bottom; ++y) {
+                const uchar* values = brightness.ptr<uchar>(y);
+                const uchar* paper = paperMask.ptr<uchar>(y);
+                const SpanSums row = MaskedSpanSums<true>(values, paper, brightness.cols);
+                page.count += row.count;
+                page.sum += row.sum;
+                page.squares += row.squares;
+                if (sums.gridRows == 0 || y >= top + side)
+                    continue;
+                for (int j = 0; j < kShadowGridColumns; ++j) {
+                    const int x0 = cellStart(j);
+                    const SpanSums cell = MaskedSpanSums<false>(values + x0, paper + x0, side);
+                    const size_t index = static_cast<size_t>(i) * kShadowGridColumns + j;
+                    sums.cellCounts[index] += static_cast<int64_t>(cell.count);
+                    sums.cellSums[index] += static_cast<int64_t>(cell.sum);
+                }
+            }
+        }
+        std::lock_guard lock(mutex);
+        sums.count += static_cast<int64_t>(page.count);
+        sums.sum += static_cast<int64_t>(page.sum);
+        sums.squares += static_cast<int64_t>(page.squares);
+    });
+    return sums;
+}
+
+cv::Mat PaperBackgroundGrid(const PaperSums& sums, int cellThreshold) {
+    if (sums.gridRows == 0)
         return cv::Mat::zeros(1, kShadowGridColumns, CV_8UC1);
-    cv::Mat grid = PaperGrid(brightness, paperMask, cellThreshold);
+    cv::Mat grid = PaperGrid(sums, cellThreshold);
     for (int j = 0; j < grid.cols; ++j) {
         DropColumnOutliers(grid, j);
         SmoothColumn(grid, j);

@@ -6,17 +6,32 @@
 
 #include <opencv2/core.hpp>
 
+#include <cstdint>
+#include <vector>
+
 namespace lumigrab {
 
 // Columns of the grid; its rows follow the page's aspect ratio (at least one).
 inline constexpr int kShadowGridColumns = 200;
 
-// Builds the background grid of a page: per cell the rounded mean of `brightness` over the
-// `paperMask` pixels, 0 where the cell has too little paper or its mean is below
-// `cellThreshold`; then per column, cells clearly darker than both ends are dropped, well
-// covered columns are replaced by a least-squares quadratic, and the remaining gaps take the
-// nearest column that has a value. A value of 0 means no estimate; a page narrower than the
-// grid, or too flat for one row of cells, has none (a single empty row is returned).
-cv::Mat PaperBackgroundGrid(const cv::Mat& brightness, const cv::Mat& paperMask, int cellThreshold);
+// Sums over the paper pixels (non-zero in the mask) of a page's brightness, over the whole page
+// and per grid cell, gathered in one pass. A page narrower than the grid, or too flat for one
+// row of cells, has no cells.
+struct PaperSums {
+    int64_t count = 0, sum = 0, squares = 0;
+    int gridRows = 0;
+    double pitch = 0;                           // cell spacing in pixels, both ways
+    std::vector<int64_t> cellCounts, cellSums;  // row by row, kShadowGridColumns per row
+};
+
+PaperSums MeasurePaper(const cv::Mat& brightness, const cv::Mat& paperMask);
+
+// Builds the background grid of a page from its sums: per cell the rounded mean brightness of
+// its paper, 0 where the cell has too little paper or its mean is below `cellThreshold`; then
+// per column, cells clearly darker than both ends are dropped, well covered columns are
+// replaced by a least-squares quadratic, and the remaining gaps take the nearest column that
+// has a value. A value of 0 means no estimate; a page without cells has none (a single empty
+// row is returned).
+cv::Mat PaperBackgroundGrid(const PaperSums& sums, int cellThreshold);
 
 }  // namespace lumigrab

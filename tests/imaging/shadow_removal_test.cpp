@@ -178,6 +178,10 @@ TEST(RemoveShadow, MatchesTheStepByStepDefinition) {
     ASSERT_FALSE(photo.empty());
     cv::Mat smallPhoto;
     cv::resize(photo, smallPhoto, cv::Size(), 0.25, 0.25, cv::INTER_AREA);
+    // A size that is no multiple of the vector width, with cells of an uneven pitch and rows
+    // below the last grid row.
+    cv::Mat oddPhoto;
+    cv::resize(photo, oddPhoto, cv::Size(1539, 1157), 0, 0, cv::INTER_AREA);
     cv::Mat covered = LitPage();
     cv::rectangle(covered, cv::Rect(380, 0, 30, 600), cv::Scalar(20, 20, 20), cv::FILLED);
     // Every 24-bit colour once, on a page bright enough to be flattened.
@@ -192,6 +196,7 @@ TEST(RemoveShadow, MatchesTheStepByStepDefinition) {
                                                                 {"covered column", covered},
                                                                 {"photo", smallPhoto},
                                                                 {"photo, gray", Gray(smallPhoto)},
+                                                                {"photo, odd size", oddPhoto},
                                                                 {"narrow page", LitPage(430, 900)}};
     const CImageProcess process;
     for (const auto& [name, page] : cases) {
