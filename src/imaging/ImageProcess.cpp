@@ -49,19 +49,31 @@ void Brightness(const cv::Mat& bgr, cv::Mat& value) {
     });
 }
 
-// The paper mask into `paper`: pixels brighter than a coarse, lowered background (so ink and
-// objects fall out), eroded so their anti-aliased rims fall out too. `scratch` holds the mask
-// before the erosion.
-void PaperMask(const cv::Mat& brightness, cv::Mat& scratch, cv::Mat& paper) {
+// The coarse background of a page into `coarse`: its brightness reduced, blurred, lowered and
+// floored, then enlarged again.
+void CoarseBackground(const cv::Mat& brightness, cv::Mat& coarse) {
     cv::Mat small = ShrinkToTenth(brightness);
     const int side = 1 + 2 * static_cast<int>(0.005 * std::max(brightness.rows, brightness.cols));
     cv::blur(small, small, cv::Size(side, side));
     cv::subtract(small, cv::Scalar::all(kCoarseOffset), small);
     cv::max(small, cv::Scalar::all(kCoarseFloor), small);
-    cv::resize(small, scratch, brightness.size(), 0, 0, cv::INTER_LINEAR);
-    cv::compare(brightness, scratch, scratch, cv::CMP_GT);
-    cv::erode(scratch, paper,
-              cv::getStructuringElement(cv::MORPH_RECT, cv::Size(kMaskErosion, kMaskErosion)));
+    cv::resize(small, coarse, brightness.size(), 0, 0, cv::INTER_LINEAR);
+}
+
+// The paper mask of some rows: pixels brighter than the coarse background (so ink and objects
+// fall out), eroded so their anti-aliased rims fall out too. The rows the erosion reaches
+// beyond either end are compared as well, so the rows get what a whole page's erosion gives
+// them. The result lives in this thread's buffer until its next call.
+cv::Mat PaperRows(const cv::Mat& brightness, const cv::Mat& coarse, const cv::Range& rows) {
+    thread_local cv::Mat compared, eroded;
+    static const cv::Mat kernel =
+        cv::getStructuringElement(cv::MORPH_RECT, cv::Size(kMaskErosion, kMaskErosion));
+    const int reach = kMaskErosion / 2;
+    const cv::Range wide(std::max(0, rows.start - reach),
+                         std::min(brightness.rows, rows.end + reach));
+    cv::compare(brightness.rowRange(wide), coarse.rowRange(wide), compared, cv::CMP_GT);
+    cv::erode(compared, eroded, kernel);
+    return eroded.rowRange(rows.start - wide.start, rows.end - wide.start);
 }
 
 // Mean and standard deviation of the paper's brightness with the arithmetic of cv::meanStdDev
@@ -241,20 +253,19 @@ void FlattenColour(const cv::Mat& bgr, const cv::Mat& background, cv::Mat& out) 
     });
 }
 
-// Full-size planes of one thread's calls (the brightness, the mask before erosion and then the
-// background, the paper mask), wrapped as images over storage that outlives them.
+// Full-size planes of one thread's calls (the brightness, the coarse and then the fine
+// background), wrapped as images over storage that outlives them.
 class WorkingPlanes {
 public:
     cv::Mat Brightness(cv::Size size) { return Wrap(brightness_, size); }
-    cv::Mat MaskThenBackground(cv::Size size) { return Wrap(maskThenBackground_, size); }
-    cv::Mat Paper(cv::Size size) { return Wrap(paper_, size); }
+    cv::Mat CoarseThenBackground(cv::Size size) { return Wrap(coarseThenBackground_, size); }
 
 private:
     static cv::Mat Wrap(std::vector<uchar>& storage, cv::Size size) {
         storage.resize(static_cast<size_t>(size.area()));
         return cv::Mat(size, CV_8UC1, storage.data());
     }
-    std::vector<uchar> brightness_, maskThenBackground_, paper_;
+    std::vector<uchar> brightness_, coarseThenBackground_;
 };
 
 }  // namespace
@@ -276,10 +287,11 @@ bool CImageProcess::RemoveShadow(const cv::Mat& in, cv::Mat& out) const {
         brightness = planes.Brightness(source.size());
         Brightness(source, brightness);
     }
-    cv::Mat background = planes.MaskThenBackground(source.size());
-    cv::Mat mask = planes.Paper(source.size());
-    PaperMask(brightness, background, mask);
-    const PaperSums sums = MeasurePaper(brightness, mask);
+    cv::Mat coarseThenBackground = planes.CoarseThenBackground(source.size());
+    CoarseBackground(brightness, coarseThenBackground);
+    const PaperSums sums = MeasurePaper(brightness, [&](const cv::Range& rows) {
+        return PaperRows(brightness, coarseThenBackground, rows);
+    });
     const auto [mean, deviation] = PaperMeanDeviation(sums);
     if (mean < kMinimumPaperMean) {
         out = source.clone();
@@ -287,6 +299,7 @@ bool CImageProcess::RemoveShadow(const cv::Mat& in, cv::Mat& out) const {
     }
     const cv::Mat grid =
         PaperBackgroundGrid(sums, static_cast<int>(mean - kCellDeviations * deviation));
+    cv::Mat& background = coarseThenBackground;
     cv::resize(grid, background, brightness.size(), 0, 0, cv::INTER_LINEAR);
 
     // Write into the caller's matrix when it is a separate buffer of the right shape.

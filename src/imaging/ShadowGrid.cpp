@@ -169,7 +169,7 @@ void FillGaps(cv::Mat& grid) {
 
 }  // namespace
 
-PaperSums MeasurePaper(const cv::Mat& brightness, const cv::Mat& paperMask) {
+PaperSums MeasurePaper(const cv::Mat& brightness, const PaperMaskRows& paperRows) {
     PaperSums sums;
     // On a page narrower than the grid every cell would be empty: no estimate anywhere, and no
     // grid as tall as 200 / width times the page.
@@ -182,30 +182,39 @@ PaperSums MeasurePaper(const cv::Mat& brightness, const cv::Mat& paperMask) {
     const int side = static_cast<int>(sums.pitch);
     // Where cell k starts, across and down. Band i holds grid row i's cells (its first `side`
     // rows) and the rows up to the next grid row; the last band reaches the page's end. A band
-    // belongs to one worker, so its cells need no lock.
+    // belongs to one worker, so its cells need no lock. The mask is asked for a few bands at a
+    // time, few enough to stay in the cache, enough to keep the rows it reads around them few.
+    constexpr int kBandsPerStripe = 4;
     const auto cellStart = [&](int k) { return static_cast<int>(sums.pitch * k); };
     const int bands = std::max(sums.gridRows, 1);
+    const auto bandEnd = [&](int i) { return i + 1 < bands ? cellStart(i + 1) : brightness.rows; };
+    const int stripes = (bands + kBandsPerStripe - 1) / kBandsPerStripe;
     std::mutex mutex;
-    cv::parallel_for_(cv::Range(0, bands), [&](const cv::Range& range) {
+    cv::parallel_for_(cv::Range(0, stripes), [&](const cv::Range& range) {
         SpanSums page;
-        for (int i = range.start; i < range.end; ++i) {
-            const int top = sums.gridRows == 0 ? 0 : cellStart(i);
-            const int bottom = i + 1 < bands ? cellStart(i + 1) : brightness.rows;
-            for (int y = top; y < bottom; ++y) {
-                const uchar* values = brightness.ptr<uchar>(y);
-                const uchar* paper = paperMask.ptr<uchar>(y);
-                const SpanSums row = MaskedSpanSums<true>(values, paper, brightness.cols);
-                page.count += row.count;
-                page.sum += row.sum;
-                page.squares += row.squares;
-                if (sums.gridRows == 0 || y >= top + side)
-                    continue;
-                for (int j = 0; j < kShadowGridColumns; ++j) {
-                    const int x0 = cellStart(j);
-                    const SpanSums cell = MaskedSpanSums<false>(values + x0, paper + x0, side);
-                    const size_t index = static_cast<size_t>(i) * kShadowGridColumns + j;
-                    sums.cellCounts[index] += static_cast<int64_t>(cell.count);
-                    sums.cellSums[index] += static_cast<int64_t>(cell.sum);
+        for (int stripe = range.start; stripe < range.end; ++stripe) {
+            const int first = stripe * kBandsPerStripe;
+            const int last = std::min(bands, first + kBandsPerStripe) - 1;
+            const int stripeTop = cellStart(first);
+            const cv::Mat mask = paperRows(cv::Range(stripeTop, bandEnd(last)));
+            for (int i = first; i <= last; ++i) {
+                const int top = cellStart(i);
+                for (int y = top; y < bandEnd(i); ++y) {
+                    const uchar* values = brightness.ptr<uchar>(y);
+                    const uchar* paper = mask.ptr<uchar>(y - stripeTop);
+                    const SpanSums row = MaskedSpanSums<true>(values, paper, brightness.cols);
+                    page.count += row.count;
+                    page.sum += row.sum;
+                    page.squares += row.squares;
+                    if (sums.gridRows == 0 || y >= top + side)
+                        continue;
+                    for (int j = 0; j < kShadowGridColumns; ++j) {
+                        const int x0 = cellStart(j);
+                        const SpanSums cell = MaskedSpanSums<false>(values + x0, paper + x0, side);
+                        const size_t index = static_cast<size_t>(i) * kShadowGridColumns + j;
+                        sums.cellCounts[index] += static_cast<int64_t>(cell.count);
+                        sums.cellSums[index] += static_cast<int64_t>(cell.sum);
+                    }
                 }
             }
         }

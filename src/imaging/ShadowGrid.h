@@ -7,6 +7,7 @@
 #include <opencv2/core.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace lumigrab {
@@ -24,7 +25,12 @@ struct PaperSums {
     std::vector<int64_t> cellCounts, cellSums;  // row by row, kShadowGridColumns per row
 };
 
-PaperSums MeasurePaper(const cv::Mat& brightness, const cv::Mat& paperMask);
+// The paper mask (non-zero on paper) of a range of page rows, as many rows as the range; called
+// from several threads at once, and the rows given must stay valid until the calling thread's
+// next call.
+using PaperMaskRows = std::function<cv::Mat(const cv::Range& rows)>;
+
+PaperSums MeasurePaper(const cv::Mat& brightness, const PaperMaskRows& paperRows);
 
 // Builds the background grid of a page from its sums: per cell the rounded mean brightness of
 // its paper, 0 where the cell has too little paper or its mean is below `cellThreshold`; then
