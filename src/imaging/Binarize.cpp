@@ -1,5 +1,6 @@
 #include "imaging/Binarize.h"
 
+#include "imaging/KeptPlane.h"
 #include "imaging/PageImage.h"
 
 #include <opencv2/core/hal/intrin.hpp>
@@ -325,32 +326,15 @@ cv::Mat MedianInBands(const cv::Mat& image, int aperture) {
     return median;
 }
 
-// Full-size planes of one thread's calls (the gray page, then the background and rule flags),
-// wrapped as images over storage that outlives them.
-class WorkingPlanes {
-public:
-    cv::Mat Gray(cv::Size size) { return Wrap(gray_, size); }
-    cv::Mat BackgroundThenFlags(cv::Size size) { return Wrap(backgroundThenFlags_, size); }
-
-private:
-    static cv::Mat Wrap(std::vector<uchar>& storage, cv::Size size) {
-        storage.resize(static_cast<size_t>(size.area()));
-        return cv::Mat(size, CV_8UC1, storage.data());
-    }
-    std::vector<uchar> gray_, backgroundThenFlags_;
-};
-
 }  // namespace
 
 cv::Mat Binarize(cv::Mat image, int structureSize, int backgroundWindow, double ratio) {
     if (!IsPageImage(image))
         return {};
-    // The working planes are kept per thread between calls: a fresh page costs more here than
-    // the arithmetic done on it.
-    thread_local WorkingPlanes planes;
+    thread_local KeptPlane keptGray, keptBackgroundThenFlags;
     cv::Mat gray;
     if (image.channels() > 1) {
-        gray = planes.Gray(image.size());
+        gray = keptGray.Of(image.size());
         cv::cvtColor(image, gray, cv::COLOR_BGR2GRAY);
     } else {
         gray = image;
@@ -367,7 +351,7 @@ cv::Mat Binarize(cv::Mat image, int structureSize, int backgroundWindow, double 
         std::min(static_cast<int>(
                      cv::threshold(contrast, unused, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU)),
                  kMaxBackgroundContrast);
-    cv::Mat backgroundThenFlags = planes.BackgroundThenFlags(gray.size());
+    cv::Mat backgroundThenFlags = keptBackgroundThenFlags.Of(gray.size());
     cv::resize(smallBackground, backgroundThenFlags, gray.size(), 0, 0, cv::INTER_LINEAR);
 
     // Local range rule for strokes and edges. A square below one pixel counts as one; one

@@ -1,5 +1,6 @@
 #include "imaging/ImageProcess.h"
 
+#include "imaging/KeptPlane.h"
 #include "imaging/PageImage.h"
 #include "imaging/ShadowGrid.h"
 
@@ -253,21 +254,6 @@ void FlattenColour(const cv::Mat& bgr, const cv::Mat& background, cv::Mat& out) 
     });
 }
 
-// Full-size planes of one thread's calls (the brightness, the coarse and then the fine
-// background), wrapped as images over storage that outlives them.
-class WorkingPlanes {
-public:
-    cv::Mat Brightness(cv::Size size) { return Wrap(brightness_, size); }
-    cv::Mat CoarseThenBackground(cv::Size size) { return Wrap(coarseThenBackground_, size); }
-
-private:
-    static cv::Mat Wrap(std::vector<uchar>& storage, cv::Size size) {
-        storage.resize(static_cast<size_t>(size.area()));
-        return cv::Mat(size, CV_8UC1, storage.data());
-    }
-    std::vector<uchar> brightness_, coarseThenBackground_;
-};
-
 }  // namespace
 
 CImageProcess::~CImageProcess() = default;
@@ -278,16 +264,14 @@ bool CImageProcess::RemoveShadow(const cv::Mat& in, cv::Mat& out) const {
         out = source.clone();
         return false;
     }
-    // The working planes are kept per thread between calls: a fresh page costs more here than
-    // the arithmetic done on it.
-    thread_local WorkingPlanes planes;
+    thread_local KeptPlane keptBrightness, keptCoarseThenBackground;
     const bool colour = source.channels() == 3;
     cv::Mat brightness = source;
     if (colour) {
-        brightness = planes.Brightness(source.size());
+        brightness = keptBrightness.Of(source.size());
         Brightness(source, brightness);
     }
-    cv::Mat coarseThenBackground = planes.CoarseThenBackground(source.size());
+    cv::Mat coarseThenBackground = keptCoarseThenBackground.Of(source.size());
     CoarseBackground(brightness, coarseThenBackground);
     const PaperSums sums = MeasurePaper(brightness, [&](const cv::Range& rows) {
         return PaperRows(brightness, coarseThenBackground, rows);
