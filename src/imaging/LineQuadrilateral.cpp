@@ -180,7 +180,7 @@ bool FindLineQuadrilateral(const cv::Mat& stepImage, const cv::Mat& edges,
         }
     }
     double bestSupport = 0;
-    std::vector<std::pair<double, std::vector<cv::Point2d>>> accepted;  // weakest side, corners
+    std::vector<std::pair<double, Outline>> accepted;  // weakest side, corners
     std::vector<cv::Point2d> quad;
     for (size_t p = 0; p < opposite.size(); ++p) {
         const auto [i, j] = opposite[p];
@@ -195,31 +195,28 @@ bool FindLineQuadrilateral(const cv::Mat& stepImage, const cv::Mat& edges,
             // Sides are judged one by one until one falls short of what could still win.
             const double needed = std::max(search.minimumSupport, bestSupport - kAreaMargin);
             const double weakest = WeakestSideStep(stepImage, quad, needed);
+            if (weakest < needed)
+                continue;
             // The fitted-rectangle checks cost more than most sides do.
-            if (weakest < needed || !IsPageShaped(Rounded(quad), search.minimumArea))
+            Outline rounded = Rounded(quad);
+            if (!IsPageShaped(rounded, search.minimumArea))
                 continue;
             bestSupport = std::max(bestSupport, weakest);
-            accepted.emplace_back(weakest, quad);
+            accepted.emplace_back(weakest, std::move(rounded));
         }
     }
 
-    const std::vector<cv::Point2d>* chosen = nullptr;
+    const Outline* chosen = nullptr;
     double chosenArea = 0;
     for (const auto& [support, candidate] : accepted) {
-        if (support < bestSupport - kAreaMargin)
-            continue;
-        std::vector<cv::Point2f> polygon(candidate.begin(), candidate.end());
-        const double area = cv::contourArea(polygon);
-        if (area > chosenArea) {
+        const double area = cv::contourArea(candidate);
+        if (support >= bestSupport - kAreaMargin && area > chosenArea) {
             chosenArea = area;
             chosen = &candidate;
         }
     }
-    corners.clear();
-    if (!chosen)
-        return false;
-    corners = Rounded(*chosen);
-    return true;
+    corners = chosen ? *chosen : Outline();
+    return chosen != nullptr;
 }
 
 }  // namespace lumigrab
