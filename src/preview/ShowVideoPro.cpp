@@ -381,24 +381,23 @@ cv::Mat CShowVideoPro::CopyOutsideLock(cv::Mat& borrowed) const {
     return copy;
 }
 
-void CShowVideoPro::GetCurrentFrame(cv::Mat& frame) const {
-    frame.release();
-    cv::Mat current;
+cv::Mat CShowVideoPro::CopyOfPublished(const cv::Mat& published) const {
+    cv::Mat borrowed;
     {
         std::lock_guard lock(mutex_);
-        current = currentFrame_;
+        borrowed = published;
     }
-    frame = CopyOutsideLock(current);
+    return CopyOutsideLock(borrowed);
+}
+
+void CShowVideoPro::GetCurrentFrame(cv::Mat& frame) const {
+    frame.release();
+    frame = CopyOfPublished(currentFrame_);
 }
 
 void CShowVideoPro::GetPictureInPictureFrame(cv::Mat& frame) const {
     frame.release();
-    cv::Mat picture;
-    {
-        std::lock_guard lock(mutex_);
-        picture = pictureFrame_;
-    }
-    frame = CopyOutsideLock(picture);
+    frame = CopyOfPublished(pictureFrame_);
 }
 
 void CShowVideoPro::GetFrameAsBitmap(cv::Mat& frame) const {

@@ -163,6 +163,8 @@ private:
     void RenderPictureInPicture();
     // A copy of a frame borrowed from the published state; gives the reference back.
     cv::Mat CopyOutsideLock(cv::Mat& borrowed) const;
+    // A copy of a published frame member, borrowed under the lock.
+    cv::Mat CopyOfPublished(const cv::Mat& published) const;
     void NotifyOverlaysChanged() const;
 
     OutlineDetector detector_;
