@@ -1,7 +1,7 @@
 // lumigrab-cli pdf: image files in, one PDF out, one page per input in the order given.
 #include "cli/Arguments.h"
 #include "cli/Command.h"
-#include "cli/ProgressBar.h"
+#include "cli/PageInputs.h"
 #include "output/PdfDocument.h"
 
 #include <filesystem>
@@ -23,19 +23,14 @@ int RunPdf(CommandContext& context, std::span<const std::string> args) {
         ReportFailure(context, out, error);
         return kExitSomeFailed;
     }
-    bool anyFailed = false;
-    {
-        ProgressBar progress = ProgressBar::OnStandardError("pdf", inputs.size());
-        for (const std::string& input : inputs) {
+    const bool anyFailed =
+        AddInputPages(context, "pdf", inputs, [&](const std::string& input, std::string& failure) {
             std::string reason;
-            if (!document.AddImagePage(input, reason)) {
-                progress.Clear();
-                ReportFailure(context, input, reason);
-                anyFailed = true;
-            }
-            progress.Advance();
-        }
-    }
+            if (document.AddImagePage(input, reason))
+                return true;
+            failure = input + ": " + reason;
+            return false;
+        });
     if (document.PageCount() == 0) {
         ReportFailure(context, out, "no input could be read; nothing written");
         return kExitSomeFailed;

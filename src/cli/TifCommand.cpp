@@ -1,7 +1,7 @@
 // lumigrab-cli tif: image files in, one multi-page TIF out, one page per input in order.
 #include "cli/Arguments.h"
 #include "cli/Command.h"
-#include "cli/ProgressBar.h"
+#include "cli/PageInputs.h"
 #include "imaging/Merge.h"
 #include "output/TifPageWriter.h"
 
@@ -36,19 +36,11 @@ int RunTif(CommandContext& context, std::span<const std::string> args) {
         report(error);
         return kExitSomeFailed;
     }
-    bool anyFailed = false;
-    {
-        ProgressBar progress = ProgressBar::OnStandardError("tif", inputs.size());
-        for (const std::string& input : inputs) {
-            const cv::Mat image = ReadImageFileChannels(input, &error);
-            if (image.empty() || !writer.AppendPage(image, PageKindFor(image), &error)) {
-                progress.Clear();
-                report(error);
-                anyFailed = true;
-            }
-            progress.Advance();
-        }
-    }
+    const bool anyFailed =
+        AddInputPages(context, "tif", inputs, [&](const std::string& input, std::string& failure) {
+            const cv::Mat image = ReadImageFileChannels(input, &failure);
+            return !image.empty() && writer.AppendPage(image, PageKindFor(image), &failure);
+        });
     if (writer.PageCount() == 0) {
         ReportFailure(context, out, "no input could be read; nothing written");
         return kExitSomeFailed;
