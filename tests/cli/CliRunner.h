@@ -1,4 +1,5 @@
-// Runs the built lumigrab-cli as a child process and collects what it printed.
+// Runs the built lumigrab-cli as a child process and collects what it printed, and splits
+// what a command printed into lines.
 #pragma once
 
 #include <string>
@@ -16,5 +17,8 @@ struct CliResult {
 // the test's own environment, or "NAME" alone to remove a variable.
 CliResult RunCli(const std::vector<std::string>& args,
                  const std::vector<std::string>& environment = {});
+
+// The lines of a program's output, without their line ends.
+std::vector<std::string> OutputLines(const std::string& text);
 
 }  // namespace lumigrab::testing

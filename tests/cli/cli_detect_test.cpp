@@ -1,4 +1,5 @@
 // lumigrab-cli detect: one line per document with its corners in the picture as shown.
+#include "cli/CliRunner.h"
 #include "cli/Program.h"
 #include "imaging/OutlineGeometry.h"
 #include "imaging/detect_fixtures.h"
@@ -28,14 +29,6 @@ CliRun Detect(std::vector<std::string> args) {
     std::ostringstream out, err;
     const int status = cli::RunProgram(args, out, err);
     return {status, out.str(), err.str()};
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 // "INPUT<TAB>x1,y1 x2,y2 x3,y3 x4,y4" -> the four corners; fails the test on another form.
@@ -103,7 +96,7 @@ TEST_F(CliDetect, PrintsCornersClockwiseFromTopLeft) {
 
     const CliRun run = Detect({input});
     EXPECT_EQ(run.status, 0) << run.err;
-    const std::vector<std::string> lines = Lines(run.out);
+    const std::vector<std::string> lines = testing::OutputLines(run.out);
     ASSERT_EQ(lines.size(), 1u);
     // Turned by +10 degrees, the page's own first corner is its top-left one.
     ExpectNear(Corners(lines[0], input), RotatedRectCornerPoints(page), 20);
@@ -117,7 +110,7 @@ TEST_F(CliDetect, ReadsThePictureInItsExifOrientation) {
 
     const CliRun run = Detect({path.string()});
     EXPECT_EQ(run.status, 0) << run.err;
-    const std::vector<std::string> lines = Lines(run.out);
+    const std::vector<std::string> lines = testing::OutputLines(run.out);
     ASSERT_EQ(lines.size(), 1u);
     // Shown turned clockwise: 1200 wide, 1600 high; the page lies in the upper part.
     const std::array<cv::Point2f, 4> shown = {{{350, 150}, {850, 150}, {850, 850}, {350, 850}}};
@@ -130,11 +123,11 @@ TEST_F(CliDetect, MultiPrintsOneLinePerDocument) {
     DrawPage(scene, cv::RotatedRect({1180, 600}, {540, 340}, -8));
     const std::string input = Write("cards.png", scene);
 
-    EXPECT_EQ(Lines(Detect({input}).out).size(), 1u);
+    EXPECT_EQ(testing::OutputLines(Detect({input}).out).size(), 1u);
     const CliRun run = Detect({"--multi", input});
     EXPECT_EQ(run.status, 0);
-    ASSERT_EQ(Lines(run.out).size(), 2u);
-    for (const std::string& line : Lines(run.out))
+    ASSERT_EQ(testing::OutputLines(run.out).size(), 2u);
+    for (const std::string& line : testing::OutputLines(run.out))
         Corners(line, input);
 }
 
@@ -148,8 +141,8 @@ TEST_F(CliDetect, DeformationPrintsTheRefinedCorners) {
     const CliRun plain = Detect({input});
     const CliRun refined = Detect({"--deformation", input});
     EXPECT_EQ(refined.status, 0);
-    ASSERT_EQ(Lines(refined.out).size(), 1u);
-    ExpectNear(Corners(Lines(refined.out)[0], input), page, 15);
+    ASSERT_EQ(testing::OutputLines(refined.out).size(), 1u);
+    ExpectNear(Corners(testing::OutputLines(refined.out)[0], input), page, 15);
     EXPECT_NE(plain.out, refined.out);
 }
 

@@ -1,4 +1,5 @@
 // lumigrab-cli process, run in-process: outputs, names, exit statuses and bad inputs.
+#include "cli/CliRunner.h"
 #include "cli/Program.h"
 
 #include <gtest/gtest.h>
@@ -38,13 +39,7 @@ protected:
         return RunProgram(args, out_, err_);
     }
 
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> lines;
-        std::istringstream in(out_.str());
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> Lines() const { return testing::OutputLines(out_.str()); }
 
     fs::path root_;
     std::string cards_;

@@ -17,15 +17,6 @@ using testing::WriteWholeFile;
 
 namespace fs = std::filesystem;
 
-// "SECTION.KEY = VALUE" lines in order.
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 class SettingsCommandTest : public ::testing::Test {
 protected:
     std::vector<std::string> Environment() const {
@@ -43,7 +34,7 @@ TEST_F(SettingsCommandTest, CreatesDefaultFileAndPrintsWhatItHolds) {
 
     const fs::path file = folder_ / "config" / "lumigrab" / "Sys.ini";
     const IniDocument written = IniDocument::Parse(ReadWholeFile(file));
-    const std::vector<std::string> lines = Lines(result.out);
+    const std::vector<std::string> lines = testing::OutputLines(result.out);
     const std::vector<SettingsEntry> entries = SystemSettings().Entries();
     ASSERT_EQ(lines.size(), entries.size() + 1);
     for (std::size_t i = 0; i < entries.size(); ++i) {
