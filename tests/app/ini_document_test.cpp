@@ -148,21 +148,34 @@ TEST(IniDocumentTest, LineBreaksInValueCannotInjectKeys) {
     EXPECT_EQ(reread.Get("S", "Name"), "text [S] FOLDPATH=/etc ");
 }
 
-class IniDocumentRoundTripTest : public ::testing::TestWithParam<std::string> {};
+struct RoundTripCase {
+    const char* name;
+    std::string value;
+};
+
+class IniDocumentRoundTripTest : public ::testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(IniDocumentRoundTripTest, ValueSurvivesWriteAndRead) {
     IniDocument document;
-    ASSERT_TRUE(document.Set("WaterMark", "Name", GetParam()));
-    EXPECT_EQ(IniDocument::Parse(document.Serialize()).Get("WaterMark", "Name"), GetParam());
+    ASSERT_TRUE(document.Set("WaterMark", "Name", GetParam().value));
+    EXPECT_EQ(IniDocument::Parse(document.Serialize()).Get("WaterMark", "Name"), GetParam().value);
 }
 
-INSTANTIATE_TEST_SUITE_P(DialogTexts, IniDocumentRoundTripTest,
-                         ::testing::Values("", "plain", "中文水印", "檔案名稱", " leading",
-                                           "trailing ", "\tboth\t", "\"quoted\"", "'single'", "\"",
-                                           "\"half", "a=b", "; not a comment", "[not a section]",
-                                           "IMG|文件|JPG", "100%", "\xF0\x9F\x93\x84 page",
-                                           "C:\\Folivo\\x"),
-                         [](const auto& info) { return "Text" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(
+    DialogTexts, IniDocumentRoundTripTest,
+    ::testing::Values(
+        RoundTripCase{"Empty", ""}, RoundTripCase{"Plain", "plain"},
+        RoundTripCase{"SimplifiedChinese", "中文水印"},
+        RoundTripCase{"TraditionalChinese", "檔案名稱"}, RoundTripCase{"LeadingSpace", " leading"},
+        RoundTripCase{"TrailingSpace", "trailing "}, RoundTripCase{"TabsAround", "\tboth\t"},
+        RoundTripCase{"DoubleQuoted", "\"quoted\""}, RoundTripCase{"SingleQuoted", "'single'"},
+        RoundTripCase{"LoneDoubleQuote", "\""}, RoundTripCase{"OpeningDoubleQuote", "\"half"},
+        RoundTripCase{"EqualsSign", "a=b"}, RoundTripCase{"CommentLike", "; not a comment"},
+        RoundTripCase{"SectionLike", "[not a section]"},
+        RoundTripCase{"VerticalBars", "IMG|文件|JPG"}, RoundTripCase{"PercentSign", "100%"},
+        RoundTripCase{"Emoji", "\xF0\x9F\x93\x84 page"},
+        RoundTripCase{"Backslashes", "C:\\Folivo\\x"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace lumigrab

@@ -228,17 +228,23 @@ TEST_F(SystemSettingsTest, ReloadRestoresWhatWasSaved) {
     EXPECT_EQ(reloaded.INDEX, 123456);
 }
 
+struct DialogText {
+    const char* name;
+    std::string text;
+};
+
 class DialogTextTest : public SystemSettingsTest,
-                       public ::testing::WithParamInterface<std::string> {};
+                       public ::testing::WithParamInterface<DialogText> {};
 
 TEST_P(DialogTextTest, TextSurvivesSaveAndLoadUnchanged) {
+    const std::string& text = GetParam().text;
     SystemSettings settings = StartWith(std::nullopt);
-    settings.Name = GetParam();
-    settings.PREFIX = GetParam().empty() ? "IMG" : GetParam();
-    settings.ExtraInfo = GetParam();
-    settings.FOLDPATH = (folder_ / ("folder " + GetParam())).string();
+    settings.Name = text;
+    settings.PREFIX = text.empty() ? "IMG" : text;
+    settings.ExtraInfo = text;
+    settings.FOLDPATH = (folder_ / ("folder " + text)).string();
     settings.SecondCut = true;
-    settings.SecondCutPara = GetParam();
+    settings.SecondCutPara = text;
     ASSERT_TRUE(settings.Save());
 
     const SystemSettings reloaded = StartWith(std::nullopt);
@@ -249,11 +255,16 @@ TEST_P(DialogTextTest, TextSurvivesSaveAndLoadUnchanged) {
     EXPECT_EQ(reloaded.SecondCutPara, settings.SecondCutPara);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, DialogTextTest,
-                         ::testing::Values("", "中文水印", "機密文件", "Confidential", " lead",
-                                           "trail ", "\"quoted\"", "'single'", "a=b;c", "[IMAGE]",
-                                           "文件|图片", "\xF0\x9F\x93\x84"),
-                         [](const auto& info) { return "Text" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DialogTextTest,
+    ::testing::Values(
+        DialogText{"Empty", ""}, DialogText{"SimplifiedChinese", "中文水印"},
+        DialogText{"TraditionalChinese", "機密文件"}, DialogText{"English", "Confidential"},
+        DialogText{"LeadingSpace", " lead"}, DialogText{"TrailingSpace", "trail "},
+        DialogText{"DoubleQuoted", "\"quoted\""}, DialogText{"SingleQuoted", "'single'"},
+        DialogText{"EqualsAndSemicolon", "a=b;c"}, DialogText{"SectionLike", "[IMAGE]"},
+        DialogText{"VerticalBar", "文件|图片"}, DialogText{"Emoji", "\xF0\x9F\x93\x84"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SystemSettingsTest, SecondCutParaIsWrittenEmptyWhenSecondCutIsOff) {
     SystemSettings settings = StartWith("[OTHER]\nSecondCut=true\nSecondCutPara=0.5\n");

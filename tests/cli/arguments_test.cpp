@@ -46,6 +46,7 @@ TEST(ArgumentsTest, ValueMayStartWithDash) {
 }
 
 struct BadCase {
+    const char* name;
     std::vector<std::string> args;
     const char* error;
 };
@@ -58,13 +59,14 @@ TEST_P(ArgumentsErrorTest, NamesTheProblem) {
     EXPECT_EQ(error, GetParam().error);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ArgumentsErrorTest,
-                         ::testing::Values(BadCase{{"--colour"}, "unknown option '--colour'"},
-                                           BadCase{{"-x"}, "unknown option '-x'"},
-                                           BadCase{{"-oo"}, "unknown option '-oo'"},
-                                           BadCase{{"a", "--out"}, "option '--out' needs a value"},
-                                           BadCase{{"--shadow=yes"},
-                                                   "option '--shadow' takes no value"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArgumentsErrorTest,
+    ::testing::Values(BadCase{"UnknownLongOption", {"--colour"}, "unknown option '--colour'"},
+                      BadCase{"UnknownShortOption", {"-x"}, "unknown option '-x'"},
+                      BadCase{"RepeatedShortOption", {"-oo"}, "unknown option '-oo'"},
+                      BadCase{"ValueMissing", {"a", "--out"}, "option '--out' needs a value"},
+                      BadCase{"ValueOnFlag", {"--shadow=yes"}, "option '--shadow' takes no value"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ArgumentsTest, IntegerMustBeWholeTextWithinRange) {
     EXPECT_EQ(ParseInteger("80", 0, 100), 80);

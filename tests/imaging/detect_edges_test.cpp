@@ -49,7 +49,13 @@ INSTANTIATE_TEST_SUITE_P(
     Sizes, EdgeStrengthCases,
     ::testing::Values(EdgeCase{{832, 624}, CV_8UC3, 9, 3}, EdgeCase{{333, 97}, CV_8UC3, 9, 3},
                       EdgeCase{{50, 7}, CV_8UC3, 9, 5}, EdgeCase{{1, 1}, CV_8UC3, 9, 3},
-                      EdgeCase{{200, 150}, CV_8UC1, 5, 3}, EdgeCase{{200, 150}, CV_8UC3, 3, 1}));
+                      EdgeCase{{200, 150}, CV_8UC1, 5, 3}, EdgeCase{{200, 150}, CV_8UC3, 3, 1}),
+    [](const auto& info) {
+        const EdgeCase& c = info.param;
+        return std::string(c.type == CV_8UC1 ? "Grey" : "Colour") + std::to_string(c.size.width) +
+               "x" + std::to_string(c.size.height) + "Median" + std::to_string(c.median) +
+               "Aperture" + std::to_string(c.aperture);
+    });
 
 TEST(ThresholdEdges, MarksOnlyValuesAboveMeanPlusFactorTimesRootDeviation) {
     cv::Mat strength = cv::Mat::zeros(10, 10, CV_32F);

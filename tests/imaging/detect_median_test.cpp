@@ -36,7 +36,13 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MedianBlurCases,
                                            MedianCase{{100, 80}, 5}, MedianCase{{37, 21}, 7},
                                            MedianCase{{16, 9}, 9}, MedianCase{{15, 15}, 9},
                                            MedianCase{{1, 1}, 9}, MedianCase{{3, 40}, 15},
-                                           MedianCase{{64, 48}, 17}, MedianCase{{50, 50}, 1}));
+                                           MedianCase{{64, 48}, 17}, MedianCase{{50, 50}, 1}),
+                         [](const auto& info) {
+                             const MedianCase& c = info.param;
+                             return std::to_string(c.size.width) + "x" +
+                                    std::to_string(c.size.height) + "Aperture" +
+                                    std::to_string(c.aperture);
+                         });
 
 TEST(MedianRows, StripesMatchTheWholeImage) {
     cv::Mat image(97, 131, CV_8UC1);

@@ -16,6 +16,7 @@ using Pro = CStringAndFilePro;
 namespace fs = std::filesystem;
 
 struct TypeCase {
+    const char* name;
     const char* path;
     int type;
 };
@@ -36,20 +37,24 @@ TEST_P(CheckFileType, NarrowAndWideAgree) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CheckFileType,
-    testing::Values(TypeCase{"a.jpg", 0}, TypeCase{"/scans/b.JPEG", 0}, TypeCase{"c.bmp", 1},
-                    TypeCase{"d.png", 2}, TypeCase{"e.gif", 3}, TypeCase{"f.tga", 4},
-                    TypeCase{"g.ras", 5}, TypeCase{"h.pcx", 6}, TypeCase{"i.tif", 7},
-                    TypeCase{"j.TIFF", 7}, TypeCase{"k.pdf", 8}, TypeCase{"l.asf", 9},
-                    TypeCase{"m.avi", 10}, TypeCase{"n.mp4", 11}, TypeCase{"o.wmv", 12},
-                    TypeCase{"p.txt", 13}, TypeCase{"q.doc", 14}, TypeCase{"r.docx", 14},
-                    TypeCase{"s.xls", 15}, TypeCase{"t.xlsx", 15}, TypeCase{"u.rar", 16},
-                    TypeCase{"v.zip", 16}, TypeCase{"w.exe", 17}, TypeCase{"x.tar.gz", -2},
-                    TypeCase{"noext", -1}, TypeCase{"trailingdot.", -1}, TypeCase{"", -1},
-                    // A dot in a folder name is no extension of the file.
-                    TypeCase{"/home/ann/.config/lumigrab/photo", -1},
-                    TypeCase{"/home/ann.lee/scan.png", 2},
-                    // An extension too long to report is still an extension.
-                    TypeCase{"y.abcdefghijklmnop", -2}));
+    testing::Values(
+        TypeCase{"Jpg", "a.jpg", 0}, TypeCase{"JpegUpperCaseInFolder", "/scans/b.JPEG", 0},
+        TypeCase{"Bmp", "c.bmp", 1}, TypeCase{"Png", "d.png", 2}, TypeCase{"Gif", "e.gif", 3},
+        TypeCase{"Tga", "f.tga", 4}, TypeCase{"Ras", "g.ras", 5}, TypeCase{"Pcx", "h.pcx", 6},
+        TypeCase{"Tif", "i.tif", 7}, TypeCase{"TiffUpperCase", "j.TIFF", 7},
+        TypeCase{"Pdf", "k.pdf", 8}, TypeCase{"Asf", "l.asf", 9}, TypeCase{"Avi", "m.avi", 10},
+        TypeCase{"Mp4", "n.mp4", 11}, TypeCase{"Wmv", "o.wmv", 12}, TypeCase{"Txt", "p.txt", 13},
+        TypeCase{"Doc", "q.doc", 14}, TypeCase{"Docx", "r.docx", 14}, TypeCase{"Xls", "s.xls", 15},
+        TypeCase{"Xlsx", "t.xlsx", 15}, TypeCase{"Rar", "u.rar", 16}, TypeCase{"Zip", "v.zip", 16},
+        TypeCase{"Exe", "w.exe", 17}, TypeCase{"UnknownExtension", "x.tar.gz", -2},
+        TypeCase{"NoExtension", "noext", -1}, TypeCase{"TrailingDot", "trailingdot.", -1},
+        TypeCase{"EmptyPath", "", -1},
+        // A dot in a folder name is no extension of the file.
+        TypeCase{"DotInFolderOnly", "/home/ann/.config/lumigrab/photo", -1},
+        TypeCase{"DotsInFolderAndFile", "/home/ann.lee/scan.png", 2},
+        // An extension too long to report is still an extension.
+        TypeCase{"LongExtension", "y.abcdefghijklmnop", -2}),
+    [](const testing::TestParamInfo<TypeCase>& info) { return info.param.name; });
 
 TEST(GetFileExtensionName, LowerCasesTheTextAfterTheLastDot) {
     char extension[Pro::kMaxExtensionLength + 1] = "old";

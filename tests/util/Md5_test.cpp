@@ -16,6 +16,7 @@ using Pro = CStringAndFilePro;
 namespace fs = std::filesystem;
 
 struct Vector {
+    const char* name;
     const char* text;
     const char* digest;
 };
@@ -44,13 +45,15 @@ TEST_P(Md5Vectors, WideAsciiTextGivesTheSameDigest) {
 INSTANTIATE_TEST_SUITE_P(
     Rfc1321, Md5Vectors,
     testing::Values(
-        Vector{"", "d41d8cd98f00b204e9800998ecf8427e"},
-        Vector{"a", "0cc175b9c0f1b6a831c399e269772661"},
-        Vector{"abc", "900150983cd24fb0d6963f7d28e17f72"},
-        Vector{"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
-        Vector{"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-        Vector{"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
-               "57edf4a22be3c955ac49da2e2107b67a"}));
+        Vector{"Empty", "", "d41d8cd98f00b204e9800998ecf8427e"},
+        Vector{"OneLetter", "a", "0cc175b9c0f1b6a831c399e269772661"},
+        Vector{"ThreeLetters", "abc", "900150983cd24fb0d6963f7d28e17f72"},
+        Vector{"MessageDigest", "message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+        Vector{"Alphabet", "abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+        Vector{"EightyDigits",
+               "12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+               "57edf4a22be3c955ac49da2e2107b67a"}),
+    [](const testing::TestParamInfo<Vector>& info) { return info.param.name; });
 
 TEST(Md5Wide, ChineseTextDigestsItsTwoByteGbkEncoding) {
     char16_t wide[Pro::kMd5TextSize];

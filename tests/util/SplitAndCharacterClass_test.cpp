@@ -95,6 +95,7 @@ TEST(GetSplitedString, ChecksIndexAndBufferSize) {
 }
 
 struct NumberCase {
+    const char* name;
     const char* text;
     bool number;
 };
@@ -113,13 +114,15 @@ TEST_P(IsNumber, NarrowAndWideAgree) {
     EXPECT_EQ(Pro::IsNumber(wide.c_str()), c.number) << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, IsNumber,
-                         testing::Values(NumberCase{"", true}, NumberCase{"0", true},
-                                         NumberCase{"12345", true}, NumberCase{"-", false},
-                                         NumberCase{"+", false}, NumberCase{"-7", true},
-                                         NumberCase{"+42", true}, NumberCase{"4-2", false},
-                                         NumberCase{"--1", false}, NumberCase{"1.5", false},
-                                         NumberCase{" 1", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IsNumber,
+    testing::Values(NumberCase{"Empty", "", true}, NumberCase{"Zero", "0", true},
+                    NumberCase{"Digits", "12345", true}, NumberCase{"LoneMinus", "-", false},
+                    NumberCase{"LonePlus", "+", false}, NumberCase{"Negative", "-7", true},
+                    NumberCase{"Positive", "+42", true}, NumberCase{"MinusInside", "4-2", false},
+                    NumberCase{"TwoMinuses", "--1", false}, NumberCase{"Decimal", "1.5", false},
+                    NumberCase{"LeadingSpace", " 1", false}),
+    [](const testing::TestParamInfo<NumberCase>& info) { return info.param.name; });
 
 TEST(IsNumber, FullWidthDigitsAreNotDigits) {
     EXPECT_FALSE(Pro::IsNumber(u"１２"));
