@@ -1,6 +1,7 @@
 #include "imaging/EdgeStrength.h"
 
 #include "imaging/Median.h"
+#include "imaging/ResizeByFactors.h"
 
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
@@ -46,14 +47,7 @@ void MagnitudeStripe(const cv::Mat& median, int aperture, const Stripe& stripe, 
 }  // namespace
 
 cv::Mat ReduceForDetection(const cv::Mat& image, double scale) {
-    // cv::resize rounds the target size this way when it is given factors.
-    const int cols = cv::saturate_cast<int>(image.cols * scale);
-    const int rows = cv::saturate_cast<int>(image.rows * scale);
-    cv::Mat reduced;
-    if (cols >= 1 && rows >= 1) {
-        cv::resize(image, reduced, cv::Size(), scale, scale, cv::INTER_LINEAR);
-    }
-    return reduced;
+    return ResizeByFactors(image, scale, scale);
 }
 
 bool ValidApertures(int medianAperture, int gradientAperture) {

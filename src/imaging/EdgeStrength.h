@@ -7,8 +7,8 @@
 
 namespace lumigrab {
 
-// The image reduced by scale in both directions (bilinear). Empty when the reduced image
-// would have no pixels.
+// The image reduced by scale in both directions (bilinear); a side that would round to
+// nothing keeps one pixel.
 cv::Mat ReduceForDetection(const cv::Mat& image, double scale);
 
 // Per channel: median filter, Sobel in x and y (32-bit float, default border), |gx| + |gy|;

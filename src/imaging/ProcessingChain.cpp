@@ -6,6 +6,7 @@
 #include "imaging/DocumentDetection.h"
 #include "imaging/ImageProcess.h"
 #include "imaging/MultiDocument.h"
+#include "imaging/ResizeByFactors.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -119,8 +120,7 @@ CaptureFit ComputeCaptureFit(CaptureFitVariant variant, cv::Size image,
 cv::Mat ApplyCaptureFit(const cv::Mat& image, const CaptureFit& fit) {
     if (!fit.rescale || image.empty())
         return image;
-    const cv::Size size(cv::saturate_cast<int>(image.cols * fit.fx),
-                        cv::saturate_cast<int>(image.rows * fit.fy));
+    const cv::Size size = ScaledSize(image.size(), fit.fx, fit.fy);
     if (size.width < 1 || size.height < 1)
         return {};
     cv::Mat fitted;

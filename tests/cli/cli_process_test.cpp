@@ -69,6 +69,21 @@ TEST_F(CliProcessTest, OptionsChooseFormatAndColour) {
     EXPECT_EQ(gray.size(), cv::Size(30, 40));
 }
 
+// The reduced copies of a five-pixel strip keep a pixel, so the page is written and the rest
+// of the batch still runs.
+TEST_F(CliProcessTest, FivePixelStripIsWrittenInBlackAndWhiteAndWithShadowRemoval) {
+    const fs::path out = root_ / "out";
+    for (const char* mode : {"--color=bw", "--shadow"}) {
+        fs::remove_all(out);
+        EXPECT_EQ(Run({"--crop", "box=0,0,300,5", mode, "--format", "png", "--out", out.string(),
+                       cards_, cards_}),
+                  0)
+            << mode << ": " << err_.str();
+        ASSERT_EQ(Lines().size(), 2u) << mode;
+        EXPECT_EQ(cv::imread(Lines()[1], cv::IMREAD_UNCHANGED).size(), cv::Size(300, 5)) << mode;
+    }
+}
+
 TEST_F(CliProcessTest, BadInputsAreNamedAndTheOthersStillProcessed) {
     std::ofstream(root_ / "in" / "text.jpg") << "not a picture";
     std::ofstream(root_ / "in" / "empty.png");
