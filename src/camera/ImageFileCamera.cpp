@@ -1,8 +1,8 @@
 #include "camera/ImageFileCamera.h"
 
 #include "camera/MjpgEncoder.h"
+#include "imaging/ImageFileReader.h"
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -33,7 +33,8 @@ std::vector<fs::path> CandidateFiles(const fs::path& path) {
 
 // Decodes a picture upright (EXIF orientation applied), no larger than maxSide on a side.
 cv::Mat DecodePicture(const fs::path& file, int maxSide) {
-    cv::Mat picture = cv::imread(file.string(), cv::IMREAD_COLOR);
+    std::string reason;  // a file that does not decode is skipped without a word
+    cv::Mat picture = LoadImageFile(file, ImageChannels::Bgr, reason);
     const int longest = std::max(picture.cols, picture.rows);
     if (longest > maxSide) {
         const double scale = static_cast<double>(maxSide) / longest;

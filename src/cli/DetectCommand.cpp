@@ -2,14 +2,11 @@
 #include "cli/Arguments.h"
 #include "cli/Command.h"
 #include "imaging/DocumentDetection.h"
+#include "imaging/ImageFileReader.h"
 #include "imaging/OutlineGeometry.h"
 #include "imaging/Perspective.h"
 
-#include <opencv2/imgcodecs.hpp>
-
 #include <array>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 namespace lumigrab::cli {
@@ -19,24 +16,6 @@ constexpr std::array kOptions = {
     OptionSpec{"multi"},
     OptionSpec{"deformation"},
 };
-
-// The picture as the user sees it: IMREAD_COLOR applies the EXIF orientation.
-cv::Mat LoadPicture(const std::string& path, std::string& reason) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        reason = std::filesystem::exists(path, error) ? "not a file" : "no such file";
-        return {};
-    }
-    cv::Mat picture;
-    try {
-        picture = cv::imread(path, cv::IMREAD_COLOR);
-    } catch (const cv::Exception&) {
-        picture.release();
-    }
-    if (picture.empty())
-        reason = "not a readable image";
-    return picture;
-}
 
 std::array<cv::Point2f, 4> OutlineCorners(const cv::Mat& picture, const cv::RotatedRect& outline,
                                           bool deformation) {
@@ -70,7 +49,8 @@ int RunDetect(CommandContext& context, std::span<const std::string> args) {
     int status = kExitSuccess;
     for (const std::string& input : parsed->Positional()) {
         std::string reason;
-        const cv::Mat picture = LoadPicture(input, reason);
+        // The picture as the user sees it: upright by its EXIF orientation.
+        const cv::Mat picture = LoadImageFile(input, ImageChannels::Bgr, reason);
         if (picture.empty()) {
             ReportFailure(context, input, reason);
             status = kExitSomeFailed;

@@ -3,9 +3,9 @@
 #include "app/ImageSaver.h"
 #include "app/StorageLayout.h"
 #include "cli/CommandSettings.h"
-#include "cli/InputImage.h"
 #include "cli/ProcessingOptions.h"
 #include "cli/ProgressBar.h"
+#include "imaging/ImageFileReader.h"
 
 #include <map>
 #include <string>
@@ -64,7 +64,7 @@ int RunProcess(CommandContext& context, std::span<const std::string> args) {
     };
 
     for (const std::string& input : inputs) {
-        const cv::Mat image = LoadInputImage(input, error);
+        const cv::Mat image = LoadImageFile(input, ImageChannels::Bgr, error);
         if (image.empty()) {
             fail(input, error);
             progress.Advance();

@@ -1,43 +1,29 @@
 #include "imaging/Merge.h"
 
-#include <opencv2/imgcodecs.hpp>
+#include "imaging/PixelLimit.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
-#include <system_error>
+#include <cmath>
 
 namespace lumigrab {
 namespace {
 
-void SetError(std::string* error, const std::filesystem::path& path, const std::string& reason) {
-    if (error)
-        *error = path.string() + ": " + reason;
+// The size both pictures give on one page.
+cv::Size CanvasSize(cv::Size a, cv::Size b, bool vertical, int gap) {
+    return vertical ? cv::Size(std::max(a.width, b.width), a.height + gap + b.height)
+                    : cv::Size(a.width + gap + b.width, std::max(a.height, b.height));
 }
 
-// Eight bits per sample whatever the file stored: 16-bit samples are scaled down.
-cv::Mat ToEightBit(const cv::Mat& image) {
-    if (image.depth() == CV_8U)
+cv::Mat Scaled(const cv::Mat& image, double scale) {
+    if (scale >= 1.0)
         return image;
-    cv::Mat eight;
-    const double scale = image.depth() == CV_16U ? 1.0 / 257.0 : 1.0;
-    image.convertTo(eight, CV_8U, scale);
-    return eight;
-}
-
-cv::Mat DropAlpha(const cv::Mat& image) {
-    if (image.channels() != 4)
-        return image;
-    cv::Mat bgr;
-    cv::cvtColor(image, bgr, cv::COLOR_BGRA2BGR);
-    return bgr;
-}
-
-cv::Mat ToBgr(const cv::Mat& image) {
-    if (image.empty() || image.channels() != 1)
-        return image;
-    cv::Mat bgr;
-    cv::cvtColor(image, bgr, cv::COLOR_GRAY2BGR);
-    return bgr;
+    const cv::Size size(std::max(1, static_cast<int>(image.cols * scale)),
+                        std::max(1, static_cast<int>(image.rows * scale)));
+    cv::Mat scaled;
+    cv::resize(image, scaled, size, 0, 0, cv::INTER_AREA);
+    return scaled;
 }
 
 cv::Mat ToPageChannels(const cv::Mat& bgr, int colorMode) {
@@ -54,38 +40,26 @@ cv::Mat ToPageChannels(const cv::Mat& bgr, int colorMode) {
 
 }  // namespace
 
-cv::Mat ReadImageFileChannels(const std::filesystem::path& path, std::string* error) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        SetError(error, path, ec ? ec.message() : "no such file");
-        return {};
-    }
-    cv::Mat image;
-    try {
-        // One-bit files arrive as 0 (black) and 255 (white) grey values.
-        image = cv::imread(path.string(), cv::IMREAD_ANYDEPTH | cv::IMREAD_ANYCOLOR);
-    } catch (const cv::Exception& e) {
-        SetError(error, path, e.err);
-        return {};
-    }
-    if (image.empty()) {
-        SetError(error, path, "not a readable image file");
-        return {};
-    }
-    return DropAlpha(ToEightBit(image));
-}
-
-cv::Mat ReadImageFile(const std::filesystem::path& path, std::string* error) {
-    return ToBgr(ReadImageFileChannels(path, error));
+double MergeScaleForLimit(cv::Size first, cv::Size second, bool vertical, int gap) {
+    const cv::Size canvas = CanvasSize(first, second, vertical, std::max(gap, 0));
+    if (WithinPixelLimit(canvas.width, canvas.height))
+        return 1.0;
+    const double pixels = static_cast<double>(canvas.width) * canvas.height;
+    return std::min({std::sqrt(static_cast<double>(kMaxImagePixels) / pixels),
+                     static_cast<double>(kMaxImageSide) / canvas.width,
+                     static_cast<double>(kMaxImageSide) / canvas.height});
 }
 
 cv::Mat ComposeMergedPage(const cv::Mat& first, const cv::Mat& second, bool vertical, int gap,
                           int colorMode) {
     gap = std::max(gap, 0);
-    const cv::Mat a = ToPageChannels(ToBgr(DropAlpha(first)), colorMode);
-    const cv::Mat b = ToPageChannels(ToBgr(DropAlpha(second)), colorMode);
-    const cv::Size size = vertical ? cv::Size(std::max(a.cols, b.cols), a.rows + gap + b.rows)
-                                   : cv::Size(a.cols + gap + b.cols, std::max(a.rows, b.rows));
+    const double scale = MergeScaleForLimit(first.size(), second.size(), vertical, gap);
+    gap = static_cast<int>(gap * scale);
+    const cv::Mat a =
+        ToPageChannels(ToReadChannels(Scaled(first, scale), ImageChannels::Bgr), colorMode);
+    const cv::Mat b =
+        ToPageChannels(ToReadChannels(Scaled(second, scale), ImageChannels::Bgr), colorMode);
+    const cv::Size size = CanvasSize(a.size(), b.size(), vertical, gap);
     cv::Mat page(size, a.type(), cv::Scalar::all(255));
     a.copyTo(page(cv::Rect(0, 0, a.cols, a.rows)));
     const cv::Point secondAt = vertical ? cv::Point(0, a.rows + gap) : cv::Point(a.cols + gap, 0);

@@ -5,6 +5,8 @@
 // Thread rule: reentrant; the functions keep no state.
 #pragma once
 
+#include "imaging/ImageFileReader.h"
+
 #include <opencv2/core.hpp>
 
 #include <filesystem>
@@ -30,21 +32,15 @@ public:
 inline constexpr int kMergeColorGray = 1;
 inline constexpr int kMergeColorBlackWhite = 2;
 
-// Loads an image file with 8-bit samples in its own channel count: one for grey and one-bit files
-// (one-bit black as 0, white as 255), three (BGR) for colour; an alpha channel is dropped and
-// 16-bit samples are scaled down. Empty when the file cannot be read as an image; then `error`,
-// when given, names the file and the reason.
-cv::Mat ReadImageFileChannels(const std::filesystem::path& path, std::string* error = nullptr);
-
-// Loads an image file as three 8-bit channels (BGR); grey and one-bit files are expanded, one-bit
-// black as 0 and white as 255. Empty when the file cannot be read as an image; then `error`, when
-// given, names the file and the reason.
-cv::Mat ReadImageFile(const std::filesystem::path& path, std::string* error = nullptr);
+// The factor both pictures and the gap are scaled by so that the merged page stays within the
+// pixel limit (and so can be read back): 1 when it fits as it is.
+double MergeScaleForLimit(cv::Size first, cv::Size second, bool vertical, int gap);
 
 // The merged page: `first` at the top-left, `second` below it (vertical) or to its right, `gap`
 // white pixels between them (a negative gap counts as 0), the rest of the canvas white. Grey
 // (colorMode 1) and black-and-white (2) pages have one channel; black-and-white pages are
-// binarised per source with Otsu's threshold.
+// binarised per source with Otsu's threshold. A page that would exceed the pixel limit is
+// composed from both pictures scaled down by MergeScaleForLimit.
 cv::Mat ComposeMergedPage(const cv::Mat& first, const cv::Mat& second, bool vertical, int gap,
                           int colorMode);
 

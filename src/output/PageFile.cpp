@@ -2,33 +2,7 @@
 
 #include "output/TiffFile.h"
 
-#include <array>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <system_error>
-
 namespace lumigrab {
-
-PageFileKind SniffPageFile(const std::filesystem::path& path, std::string& error) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        error = ec ? ec.message()
-                   : (std::filesystem::exists(path, ec) ? "not a regular file" : "no such file");
-        return PageFileKind::Unreadable;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::array<unsigned char, 4> head{};
-    if (!in.read(reinterpret_cast<char*>(head.data()), head.size())) {
-        error = in.is_open() ? "too short to be an image" : std::strerror(errno);
-        return PageFileKind::Unreadable;
-    }
-    if (head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF)
-        return PageFileKind::Jpeg;
-    const bool little = head[0] == 'I' && head[1] == 'I' && head[2] == 42 && head[3] == 0;
-    const bool big = head[0] == 'M' && head[1] == 'M' && head[2] == 0 && head[3] == 42;
-    return little || big ? PageFileKind::Tiff : PageFileKind::Other;
-}
 
 bool ReadBilevelTiff(const std::filesystem::path& path, BilevelPage& page, std::string& error) {
     TiffFile tiff;

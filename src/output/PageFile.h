@@ -1,6 +1,5 @@
-// What a page file holds, judged by its content rather than its name, and the readers the
-// document builders need: JPEG data is embedded as it is, one-bit TIFF pages as packed bits,
-// everything else decoded.
+// The one-bit TIFF page reader the document builders need: such pages are embedded as packed
+// bits rather than decoded to grey levels.
 //
 // Thread rule: reentrant.
 #pragma once
@@ -11,16 +10,6 @@
 #include <string>
 
 namespace lumigrab {
-
-enum class PageFileKind {
-    Jpeg,        // starts with a JPEG start-of-image marker
-    Tiff,        // starts with a TIFF header (any bit depth)
-    Other,       // some other content, left to the image decoders
-    Unreadable,  // missing, a folder, empty or not readable
-};
-
-// Looks at the first bytes. For Unreadable, `error` says why.
-PageFileKind SniffPageFile(const std::filesystem::path& path, std::string& error);
 
 // Reads the first page of a one-bit, one-sample TIFF into packed rows, a set bit black whatever
 // the file's photometric interpretation. False when the page is not one-bit (then `error` stays

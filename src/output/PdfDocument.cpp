@@ -1,6 +1,9 @@
 #include "output/PdfDocument.h"
 
-#include "imaging/Merge.h"
+#include "imaging/ImageFileReader.h"
+#include "imaging/ImageHeader.h"
+#include "imaging/InputFile.h"
+#include "imaging/JpegMarkers.h"
 #include "output/AtomicFile.h"
 #include "output/JpegEncoder.h"
 #include "output/PageFile.h"
@@ -57,12 +60,10 @@ std::string PdfDocument::TakeError(const char* fallback) {
     return error;
 }
 
-HPDF_Image PdfDocument::LoadDecodedImage(const std::filesystem::path& file, std::string& error) {
-    const cv::Mat image = ReadImageFileChannels(file);
-    if (image.empty()) {
-        error = "not a readable image file";
+HPDF_Image PdfDocument::LoadDecodedImage(std::span<const std::uint8_t> data, std::string& error) {
+    const cv::Mat image = DecodeImageData(data, ImageChannels::Own, error);
+    if (image.empty())
         return nullptr;
-    }
     const JpegEncoder encoder(kReencodeQuality, 96, 96);
     if (!encoder.Supports(image)) {
         error = "image too large to re-encode";
@@ -78,43 +79,54 @@ HPDF_Image PdfDocument::LoadDecodedImage(const std::filesystem::path& file, std:
     return loaded;
 }
 
+HPDF_Image PdfDocument::LoadJpegImage(std::span<const std::uint8_t> data, std::string& error) {
+    JpegLayout layout;
+    if (!ScanJpegMarkers(data, layout, error))
+        return nullptr;
+    // Embedded as it is, so it is checked as a whole here: data cut short would make a page
+    // that viewers show half grey.
+    if (!layout.complete) {
+        error = "truncated JPEG data";
+        return nullptr;
+    }
+    // Embedded byte for byte: no generation loss, and no decoding work.
+    if (HPDF_Image image =
+            HPDF_LoadJpegImageFromMem(doc_, data.data(), static_cast<HPDF_UINT>(data.size())))
+        return image;
+    // A JPEG variant the embedder does not take may still decode.
+    const std::string embedError = TakeError("cannot embed the JPEG data");
+    HPDF_Image image = LoadDecodedImage(data, error);
+    if (!image)
+        error = embedError;
+    return image;
+}
+
 HPDF_Image PdfDocument::LoadPageImage(const std::filesystem::path& file, std::string& error) {
-    switch (SniffPageFile(file, error)) {
-        case PageFileKind::Unreadable:
-            return nullptr;
-        case PageFileKind::Jpeg: {
-            // Embedded byte for byte: no generation loss, and no decoding work.
-            if (HPDF_Image image = HPDF_LoadJpegImageFromFile(doc_, file.c_str()))
-                return image;
-            // A JPEG variant the embedder does not take may still decode.
-            const std::string embedError = TakeError("cannot embed the JPEG data");
-            HPDF_Image image = LoadDecodedImage(file, error);
+    std::vector<std::uint8_t> data;
+    ImageHeader header;
+    // Every page is held to the pixel limit from its header, embedded or decoded.
+    if (!ReadInputFile(file, data, error) || !ReadImageHeader(data, header, error))
+        return nullptr;
+    if (header.format == ImageFormat::Jpeg)
+        return LoadJpegImage(data, error);
+    if (header.format == ImageFormat::Tiff) {
+        BilevelPage page;
+        if (ReadBilevelTiff(file, page, error)) {
+            // Stored CCITT-compressed by the library, as compact as the TIFF itself. The
+            // coded runs mark set bits black; BlackIs1 false then makes the decoder emit 0,
+            // black in DeviceGray, for them.
+            HPDF_Image image = HPDF_Image_LoadRaw1BitImageFromMem(
+                doc_, page.bits.data(), static_cast<HPDF_UINT>(page.width),
+                static_cast<HPDF_UINT>(page.height), static_cast<HPDF_UINT>(page.bytesPerRow),
+                HPDF_FALSE, HPDF_TRUE);
             if (!image)
-                error = embedError;
+                error = TakeError("cannot embed the one-bit page");
             return image;
         }
-        case PageFileKind::Tiff: {
-            BilevelPage page;
-            if (ReadBilevelTiff(file, page, error)) {
-                // Stored CCITT-compressed by the library, as compact as the TIFF itself. The
-                // coded runs mark set bits black; BlackIs1 false then makes the decoder emit 0,
-                // black in DeviceGray, for them.
-                HPDF_Image image = HPDF_Image_LoadRaw1BitImageFromMem(
-                    doc_, page.bits.data(), static_cast<HPDF_UINT>(page.width),
-                    static_cast<HPDF_UINT>(page.height), static_cast<HPDF_UINT>(page.bytesPerRow),
-                    HPDF_FALSE, HPDF_TRUE);
-                if (!image)
-                    error = TakeError("cannot embed the one-bit page");
-                return image;
-            }
-            if (!error.empty())
-                return nullptr;
-            return LoadDecodedImage(file, error);
-        }
-        case PageFileKind::Other:
-            break;
+        if (!error.empty())
+            return nullptr;
     }
-    return LoadDecodedImage(file, error);
+    return LoadDecodedImage(data, error);
 }
 
 bool PdfDocument::AddImagePage(const std::filesystem::path& file, std::string& error) {

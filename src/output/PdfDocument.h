@@ -7,7 +7,9 @@
 
 #include <hpdf.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 
 namespace lumigrab {
@@ -50,7 +52,8 @@ private:
     // The recorded library error since the last call, cleared for the next operation.
     std::string TakeError(const char* fallback);
     HPDF_Image LoadPageImage(const std::filesystem::path& file, std::string& error);
-    HPDF_Image LoadDecodedImage(const std::filesystem::path& file, std::string& error);
+    HPDF_Image LoadJpegImage(std::span<const std::uint8_t> data, std::string& error);
+    HPDF_Image LoadDecodedImage(std::span<const std::uint8_t> data, std::string& error);
 
     HPDF_Doc doc_ = nullptr;
     std::string libraryError_;

@@ -1,5 +1,7 @@
 #include "output/TgaEncoder.h"
 
+#include "imaging/ImageFormat.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -50,7 +52,11 @@ bool TgaEncoder::Encode(const cv::Mat& image, int fd, std::string& error) const 
             block.clear();
         }
     }
-    return true;
+    // The version 2.0 footer (no extension area, no developer directory) is what marks the file
+    // as TGA for readers that recognise formats by content, ours included.
+    std::array<std::uint8_t, kTgaFooterSize> footer{};
+    std::copy(kTgaFooterSignature.begin(), kTgaFooterSignature.end(), footer.begin() + 8);
+    return WriteAllBytes(fd, footer.data(), footer.size(), error);
 }
 
 }  // namespace lumigrab

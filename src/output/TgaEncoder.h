@@ -1,5 +1,5 @@
 // Truevision TGA writer: uncompressed 24-bit true-colour or 8-bit grey images, rows stored
-// bottom-up (the format's default origin).
+// bottom-up (the format's default origin), ending in the version 2.0 footer.
 //
 // Thread rule: stateless; Encode is reentrant.
 #pragma once

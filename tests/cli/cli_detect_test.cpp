@@ -162,8 +162,9 @@ TEST_F(CliDetect, UnreadableInputsAreNamedAndTheRestDone) {
     const CliRun run = Detect({missing, good, garbage});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, good + "\tnone\n");
-    EXPECT_NE(run.err.find(missing + ": no such file"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find(garbage + ": not a readable image"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(missing + ": No such file or directory"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(garbage + ": not an image file this program reads"), std::string::npos)
+        << run.err;
 }
 
 TEST_F(CliDetect, UsageErrors) {

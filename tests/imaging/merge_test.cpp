@@ -1,4 +1,5 @@
 #include "imaging/Merge.h"
+#include "imaging/PixelLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,45 @@ TEST_F(MergeTest, LayoutsPlaceTheFirstImageTopLeftAndFillTheRestWhite) {
             EXPECT_EQ(At(writer.page, c.whiteAt.x, c.whiteAt.y), kWhite);
         }
     }
+}
+
+TEST(MergeLimit, PagesBeyondThePixelLimitAreScaledDownToFitIt) {
+    struct Case {
+        const char* name;
+        cv::Size first, second;
+        bool vertical;
+        int gap;
+        bool scaled;
+    };
+    const Case cases[] = {
+        {"two captures", {1600, 1200}, {1600, 1200}, true, 0, false},
+        {"two pages at the limit", {10000, 10000}, {10000, 10000}, true, 0, true},
+        {"side by side at the limit", {8000, 12500}, {8000, 12500}, false, 10, true},
+        {"longer than a side may be", {40000, 10}, {40000, 10}, false, 0, true},
+        {"a wide gap", {10, 10}, {10, 10}, false, 100000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double scale = MergeScaleForLimit(c.first, c.second, c.vertical, c.gap);
+        EXPECT_EQ(scale < 1.0, c.scaled) << scale;
+        // The page as composed from the scaled pictures and gap.
+        auto side = [scale](int length) { return std::max(1, static_cast<int>(length * scale)); };
+        const int gap = static_cast<int>(c.gap * scale);
+        const cv::Size page = c.vertical
+                                  ? cv::Size(std::max(side(c.first.width), side(c.second.width)),
+                                             side(c.first.height) + gap + side(c.second.height))
+                                  : cv::Size(side(c.first.width) + gap + side(c.second.width),
+                                             std::max(side(c.first.height), side(c.second.height)));
+        EXPECT_TRUE(WithinPixelLimit(page.width, page.height)) << page;
+    }
+}
+
+TEST(MergeLimit, ComposedPageLongerThanASideMayBeIsScaledDown) {
+    const cv::Mat strip(10, 40000, CV_8UC3, kRed);
+    const cv::Mat page = ComposeMergedPage(strip, strip, false, 0, 0);
+    EXPECT_LE(page.cols, kMaxImageSide);
+    EXPECT_GE(page.cols, kMaxImageSide - 2);
+    EXPECT_EQ(At(page, 0, 0), kRed);
 }
 
 TEST_F(MergeTest, SwappedOrderPutsTheSecondSlotFirst) {

@@ -214,7 +214,11 @@ TEST_F(ImageWriterTest, BilevelTifConvertsColourInput) {
     EXPECT_EQ(ReadTiffFields(path).bits, 1);
 }
 
-// Reads an uncompressed TGA of type 2 (24-bit) or 3 (8-bit grey) into top-down rows.
+// The TGA 2.0 footer: no extension area, no developer directory, the signature.
+const std::string kTgaFooter("\0\0\0\0\0\0\0\0TRUEVISION-XFILE.\0", 26);
+
+// Reads an uncompressed TGA of type 2 (24-bit) or 3 (8-bit grey), ending in the 2.0 footer, into
+// top-down rows.
 cv::Mat ReadTga(const fs::path& path) {
     const auto bytes = ReadBytes(path);
     if (bytes.size() < 18 || (bytes[2] != 2 && bytes[2] != 3))
@@ -223,7 +227,8 @@ cv::Mat ReadTga(const fs::path& path) {
     const int channels = bytes[16] / 8;
     const bool topDown = bytes[17] & 0x20;
     const std::size_t rowBytes = static_cast<std::size_t>(width) * channels;
-    if (bytes.size() != 18 + bytes[0] + rowBytes * height)
+    if (bytes.size() != 18 + bytes[0] + rowBytes * height + kTgaFooter.size() ||
+        !std::equal(kTgaFooter.begin(), kTgaFooter.end(), bytes.end() - kTgaFooter.size()))
         return {};
     cv::Mat image(height, width, CV_8UC(channels));
     for (int y = 0; y < height; ++y) {
