@@ -6,6 +6,7 @@
 #include "imaging/LineQuadrilateral.h"
 #include "imaging/OutlineGeometry.h"
 #include "imaging/OutlinePasses.h"
+#include "imaging/PageAroundPrint.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -61,6 +62,25 @@ bool FindInnerPages(const cv::Mat& closed, double minimumArea, std::vector<Outli
     if (enclosed)
         outlines = AcceptEnclosedOutlines(closed, cleared, minimumArea);
     return !outlines.empty();
+}
+
+// Outlines that are all print on a page filling the frame give way to the paper around them,
+// or to nothing (the whole frame) when that paper cannot be outlined.
+void ReplacePrintByPaper(const cv::Mat& reduced, std::vector<Outline>& outlines, bool& enclosed) {
+    const cv::Mat wiped = WipePrint(reduced);
+    const cv::Mat wipedSteps = StepImage(wiped);
+    const bool print = std::all_of(outlines.begin(), outlines.end(), [&](const Outline& outline) {
+        return IsPrintOnPaper(wipedSteps, outline);
+    });
+    if (!print)
+        return;
+    Outline page;
+    if (FindPaperAroundPrint(wiped, outlines, page)) {
+        outlines = {page};
+        enclosed = true;
+    } else {
+        outlines.clear();
+    }
 }
 
 // Whether the rectangle around all outlines shows a step along each of its sides inside the
@@ -124,6 +144,7 @@ static bool FindCandidates(const cv::Mat& image, const DetectionParameters& para
         if (!OutlinesAPage(steps, outlines))
             FindPageBetweenLines(steps, edges, innerArea, outlines, enclosed);
     }
+    ReplacePrintByPaper(reduced, outlines, enclosed);
     const int widening = enclosed ? 0 : -parameters.gradientAperture;
     MergeOverlappingOutlines(outlines);
 

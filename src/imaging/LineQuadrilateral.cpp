@@ -70,10 +70,11 @@ std::vector<Line> StrongestLines(const cv::Mat& edges) {
     return lines;
 }
 
-// Share of the side from a to b (middle part) where the level just inside differs from the
-// level just outside by a step of the side's prevailing sign, in the channel of the step
-// image that shows it best.
-double StepSupport(const cv::Mat& steps, cv::Point2d a, cv::Point2d b, cv::Point2d centre) {
+// Share of the side from a to b (middle part), moved outward by shift pixels, where the level
+// just inside differs from the level just outside by at least threshold levels of the side's
+// prevailing sign, in the channel of the step image that shows it best.
+double StepSupport(const cv::Mat& steps, cv::Point2d a, cv::Point2d b, cv::Point2d centre,
+                   int shift = 0, int threshold = kStepThreshold) {
     const double length = cv::norm(b - a);
     if (length < 1)
         return 0;
@@ -85,7 +86,7 @@ double StepSupport(const cv::Mat& steps, cv::Point2d a, cv::Point2d b, cv::Point
     const int channels = steps.channels();
     int lighter[kStepChannels] = {}, darker[kStepChannels] = {}, samples = 0;
     for (double t = length * kSideEnds; t <= length * (1 - kSideEnds); t += 1) {
-        const cv::Point2d p = a + along * t;
+        const cv::Point2d p = a + along * t + outward * static_cast<double>(shift);
         const cv::Point inside(cvRound(p.x - outward.x * kStepOffset),
                                cvRound(p.y - outward.y * kStepOffset));
         const cv::Point outside(cvRound(p.x + outward.x * kStepOffset),
@@ -97,8 +98,8 @@ double StepSupport(const cv::Mat& steps, cv::Point2d a, cv::Point2d b, cv::Point
         const uchar* out = steps.ptr<uchar>(outside.y) + outside.x * channels;
         for (int c = 0; c < channels; ++c) {
             const int step = in[c] - out[c];
-            lighter[c] += step >= kStepThreshold;
-            darker[c] += step <= -kStepThreshold;
+            lighter[c] += step >= threshold;
+            darker[c] += step <= -threshold;
         }
     }
     int best = 0;
@@ -152,6 +153,14 @@ cv::Mat StepImage(const cv::Mat& reduced) {
         cv::medianBlur(channel, channel, kMedianAperture);
     cv::merge(channels, kStepChannels, smooth);
     return smooth;
+}
+
+double NearbySideStep(const cv::Mat& stepImage, cv::Point2d a, cv::Point2d b, cv::Point2d centre,
+                      int reach, int threshold) {
+    double best = 0;
+    for (int shift = -reach; shift <= reach && best < 1; ++shift)
+        best = std::max(best, StepSupport(stepImage, a, b, centre, shift, threshold));
+    return best;
 }
 
 double WeakestSideStep(const cv::Mat& stepImage, const std::vector<cv::Point2d>& corners,

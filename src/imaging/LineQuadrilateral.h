@@ -31,6 +31,12 @@ cv::Mat StepImage(const cv::Mat& reduced);
 double WeakestSideStep(const cv::Mat& stepImage, const std::vector<cv::Point2d>& corners,
                        double enough = 0);
 
+// The share of the side from a to b (the polygon's centre on its inner side) that shows a step
+// of at least threshold levels, at the best of the side's positions moved out or in by up to
+// reach pixels: whether a real edge runs near a side that was fitted only roughly.
+double NearbySideStep(const cv::Mat& stepImage, cv::Point2d a, cv::Point2d b, cv::Point2d centre,
+                      int reach, int threshold);
+
 // stepImage: from StepImage; edges: the reduced frame's binary edge map (same size). On
 // success the four corners (convex order, inside the frame) go to corners and true is
 // returned. The accepted quadrilateral is the one whose weakest side is best supported; of

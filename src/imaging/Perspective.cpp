@@ -3,6 +3,8 @@
 #include "imaging/EdgeStrength.h"
 #include "imaging/ExchangeImage.h"
 #include "imaging/OutlineGeometry.h"
+#include "imaging/PageQuadrilateral.h"
+#include "imaging/SideSharpening.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -20,6 +22,10 @@ constexpr double kDegrees = kPi / 180.0;
 constexpr double kDirectionTolerance = 20.0;
 constexpr double kHoughThetaStep = 0.003490658503988659;  // 0.2 degrees
 constexpr double kHoughThetaRange = 10.0;                 // degrees either side
+// Full-resolution fitting of each side: searched within this many reduced pixels of where it
+// was found, and moved this many reduced pixels inward (the blur of the page edge).
+constexpr double kSharpeningReach = 3.0;
+constexpr double kSharpeningInset = 0.6;
 
 enum Side { kTop, kRight, kBottom, kLeft };
 
@@ -91,18 +97,9 @@ NormalLine LineThrough(const cv::Point2f& p, const cv::Point2f& q) {
     return {theta, p.x * std::cos(theta) + p.y * std::sin(theta)};
 }
 
-std::optional<cv::Point2d> Intersect(const NormalLine& a, const NormalLine& b) {
-    const double c1 = std::cos(a.theta), s1 = std::sin(a.theta);
-    const double c2 = std::cos(b.theta), s2 = std::sin(b.theta);
-    const double det = c1 * s2 - s1 * c2;
-    if (std::abs(det) < 1e-9)
-        return std::nullopt;
-    return cv::Point2d((a.rho * s2 - b.rho * s1) / det, (c1 * b.rho - c2 * a.rho) / det);
-}
-
-// The side's real edge, or the rectangle's own side when the band holds no clear line.
+// The side's real edge (found), or the rectangle's own side when the band holds no clear line.
 NormalLine FindSide(const cv::Mat& edges, const cv::Mat& direction, const cv::RotatedRect& r,
-                    Side side, int depth) {
+                    Side side, int depth, bool& found) {
     const cv::RotatedRect band = SearchBand(r, side, depth);
     cv::Mat mask = cv::Mat::zeros(edges.size(), CV_8U);
     std::vector<cv::Point> polygon = ClosedCornerList(band);
@@ -116,13 +113,36 @@ NormalLine FindSide(const cv::Mat& edges, const cv::Mat& direction, const cv::Ro
     if (HoughStrongestLine(candidates, votes, 1.0, kHoughThetaStep,
                            (f + 90 - kHoughThetaRange) * kDegrees,
                            (f + 90 + kHoughThetaRange) * kDegrees, line)) {
+        found = true;
         return line;
     }
+    found = false;
     const std::array<cv::Point2f, 4> c = RotatedRectCornerPoints(r);
     return LineThrough(c[side], c[(side + 1) % 4]);
 }
 
 }  // namespace
+
+// Corner k joins side k and the next one; parallel sides (only from a degenerate band) keep
+// the rectangle's own corner.
+static std::array<cv::Point2f, 4> Corners(const std::array<NormalLine, 4>& sides,
+                                          const std::array<cv::Point2f, 4>& own) {
+    std::array<cv::Point2f, 4> corners;
+    for (int k = 0; k < 4; ++k) {
+        const std::optional<cv::Point2d> p = CrossingPoint(sides[k], sides[(k + 1) % 4]);
+        corners[k] = p ? cv::Point2f(*p) : own[(k + 1) % 4];
+    }
+    return corners;
+}
+
+std::optional<cv::Point2d> CrossingPoint(const NormalLine& a, const NormalLine& b) {
+    const double c1 = std::cos(a.theta), s1 = std::sin(a.theta);
+    const double c2 = std::cos(b.theta), s2 = std::sin(b.theta);
+    const double det = c1 * s2 - s1 * c2;
+    if (std::abs(det) < 1e-9)
+        return std::nullopt;
+    return cv::Point2d((a.rho * s2 - b.rho * s1) / det, (c1 * b.rho - c2 * a.rho) / det);
+}
 
 static PerspectiveCut RefineSides(const cv::Mat& image, const cv::RotatedRect& rect,
                                   int gradientAperture, int medianAperture, double thresholdFactor,
@@ -140,15 +160,17 @@ static PerspectiveCut RefineSides(const cv::Mat& image, const cv::RotatedRect& r
     const int depth =
         static_cast<int>(static_cast<int>(std::max(rect.size.width, rect.size.height) * 0.05) * s);
 
-    cv::Mat gray;
-    if (image.channels() > 1) {
-        cv::cvtColor(image, gray, cv::COLOR_BGR2GRAY);
-    } else {
-        gray = image;
-    }
-    const cv::Mat reduced = ReduceForDetection(gray, s);
-    if (reduced.empty())
+    // Reduced first, then gray: the same picture as the other order, at a fraction of the
+    // work; the colours stay for judging the page edges.
+    const cv::Mat reducedImage = ReduceForDetection(image, s);
+    if (reducedImage.empty())
         return cut;
+    cv::Mat reduced;
+    if (reducedImage.channels() > 1) {
+        cv::cvtColor(reducedImage, reduced, cv::COLOR_BGR2GRAY);
+    } else {
+        reduced = reducedImage;
+    }
     cv::Mat gx, gy, direction;
     MedianGradients(reduced, medianAperture, gradientAperture, gx, gy);
     const cv::Mat magnitude = cv::abs(gx) + cv::abs(gy);
@@ -160,22 +182,24 @@ static PerspectiveCut RefineSides(const cv::Mat& image, const cv::RotatedRect& r
                             rect.angle);
 
     std::array<NormalLine, 4> sides;
+    std::array<bool, 4> found;
     for (int k = kTop; k <= kLeft; ++k) {
-        sides[k] = FindSide(edges, direction, r, static_cast<Side>(k), depth);
+        sides[k] = FindSide(edges, direction, r, static_cast<Side>(k), depth, found[k]);
     }
-    // Corner k joins side k and the next one; parallel sides (only from a degenerate band)
-    // keep the rectangle's own corner.
-    const std::array<cv::Point2f, 4> own = RotatedRectCornerPoints(r);
-    std::array<cv::Point2f, 4> corners;
+    const std::array<bool, 4> onFrameEdge = WidenSideSearch(reducedImage, edges, r, sides, found);
+    for (NormalLine& side : sides)
+        side.rho /= s;
+    std::array<cv::Point2f, 4> corners = Corners(sides, RotatedRectCornerPoints(rect));
+    // On the frame itself, within a few reduced pixels of where each side was found.
+    const cv::Point2f centre = 0.25f * (corners[0] + corners[1] + corners[2] + corners[3]);
     for (int k = 0; k < 4; ++k) {
-        const std::optional<cv::Point2d> p = Intersect(sides[k], sides[(k + 1) % 4]);
-        const cv::Point2d at = p ? *p : cv::Point2d(own[(k + 1) % 4]);
-        corners[k] = cv::Point2f(static_cast<float>(at.x / s), static_cast<float>(at.y / s));
+        if (!onFrameEdge[k]) {
+            sides[k] = SharpenSide(image, sides[k], corners[(k + 3) % 4], corners[k], centre,
+                                   kSharpeningReach / s, kSharpeningInset / s);
+        }
     }
+    corners = Corners(sides, RotatedRectCornerPoints(rect));
 
-    cv::Point2f centre(0, 0);
-    for (const cv::Point2f& c : corners)
-        centre += c * 0.25f;
     const auto angleAbout = [&](const cv::Point2f& p) {
         const double a = std::atan2(p.y - centre.y, p.x - centre.x);
         return a < 0 ? a + 2 * kPi : a;

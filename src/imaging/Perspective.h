@@ -7,6 +7,7 @@
 #include <opencv2/core.hpp>
 
 #include <array>
+#include <optional>
 
 namespace lumigrab {
 
@@ -33,6 +34,9 @@ struct NormalLine {
     double theta = 0;
     double rho = 0;
 };
+
+// The point where two lines cross; none for parallel lines.
+std::optional<cv::Point2d> CrossingPoint(const NormalLine& a, const NormalLine& b);
 
 // The strongest line of a binary (or weighted) 8-bit image among the angles
 // [thetaMin, thetaMax) in steps of thetaStep, with at least threshold votes. False when

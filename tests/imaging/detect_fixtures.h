@@ -81,19 +81,22 @@ inline std::vector<cv::Point2d> ClipConvex(std::vector<cv::Point2d> subject,
     return subject;
 }
 
-// Intersection over union of two convex quadrilaterals.
-inline double IoU(const std::array<cv::Point2f, 4>& a, const std::array<cv::Point2f, 4>& b) {
-    const std::vector<cv::Point2d> pa(a.begin(), a.end());
-    const std::vector<cv::Point2d> pb(b.begin(), b.end());
+// Intersection over union of two convex polygons.
+inline double IoU(const std::vector<cv::Point2d>& a, const std::vector<cv::Point2d>& b) {
     const auto area = [](const std::vector<cv::Point2d>& p) {
         if (p.size() < 3)
             return 0.0;
         std::vector<cv::Point2f> f(p.begin(), p.end());
         return cv::contourArea(f);
     };
-    const double both = area(ClipConvex(pa, pb));
-    const double either = area(pa) + area(pb) - both;
+    const double both = area(ClipConvex(a, b));
+    const double either = area(a) + area(b) - both;
     return either > 0 ? both / either : 0;
+}
+
+inline double IoU(const std::array<cv::Point2f, 4>& a, const std::array<cv::Point2f, 4>& b) {
+    return IoU(std::vector<cv::Point2d>(a.begin(), a.end()),
+               std::vector<cv::Point2d>(b.begin(), b.end()));
 }
 
 inline double IoU(const cv::RotatedRect& a, const cv::RotatedRect& b) {

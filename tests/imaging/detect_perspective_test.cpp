@@ -3,6 +3,7 @@
 #include "detect_fixtures.h"
 #include "imaging/DocumentCut.h"
 #include "imaging/DocumentDetection.h"
+#include "imaging/OutlineGeometry.h"
 #include "imaging/Perspective.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,35 @@ TEST(BuildPerspective, UnusableInputGivesNoTransform) {
     const cv::Mat pixel(1, 1, CV_8UC3, cv::Scalar::all(9));
     const PerspectiveCut tiny = BuildPerspective(pixel, cv::RotatedRect({0, 0}, {1, 1}, 0));
     EXPECT_LE(WarpPerspectiveCut(pixel, tiny).total(), 1u);
+}
+
+// A page filling the whole frame: the rectangle is the frame, and its sides stay on the
+// frame's edges rather than moving onto print.
+TEST(BuildPerspective, PageCoveringTheWholeFrameKeepsTheFrame) {
+    cv::Mat page(600, 800, CV_8UC3, cv::Scalar::all(230));
+    for (int y = 60; y < 560; y += 40)
+        cv::line(page, {80, y}, {720, y}, cv::Scalar::all(30), 6);
+    const cv::RotatedRect frame({400, 300}, {800, 600}, 0);
+    const PerspectiveCut cut = BuildPerspective(page, frame);
+    ASSERT_FALSE(cut.transform.empty());
+    EXPECT_GT(fixtures::IoU(cut.corners, RotatedRectCornerPoints(frame)), 0.97);
+}
+
+// Rectangles far outside the frame, huge, thin or tiny, on noise full of short edges: always
+// a transform with corners that are numbers, never a failure.
+TEST(BuildPerspective, AbsurdRectanglesOnNoiseNeverFail) {
+    cv::Mat noise(300, 400, CV_8UC3);
+    cv::RNG(7).fill(noise, cv::RNG::UNIFORM, cv::Scalar::all(0), cv::Scalar::all(256));
+    const cv::RotatedRect rects[] = {
+        {{5000, 5000}, {300, 200}, -30}, {{200, 150}, {1e5f, 1e5f}, -45},
+        {{200, 150}, {390, 1}, -89.9f},  {{200, 150}, {1, 1}, 0},
+        {{-50, 150}, {200, 400}, -10},   {{200, 150}, {400, 300}, 0}};
+    for (const cv::RotatedRect& rect : rects) {
+        const PerspectiveCut cut = BuildPerspective(noise, rect);
+        ASSERT_FALSE(cut.transform.empty()) << rect.center << " " << rect.size;
+        for (const cv::Point2f& corner : cut.corners)
+            EXPECT_TRUE(std::isfinite(corner.x) && std::isfinite(corner.y));
+    }
 }
 
 TEST(HoughStrongestLine, FindsTheLineInItsAngleRange) {

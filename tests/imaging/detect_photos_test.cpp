@@ -1,6 +1,7 @@
 // Detection on real phone photographs of documents (tests/data/public/documents): the found
-// outline, and the corners refined from it, must cover the annotated page with an
-// intersection over union of 0.9. Every photo's figures are printed.
+// outline must cover the annotated page with an intersection over union of 0.9 (or as much
+// as a rectangle can), and the deformation-mode corners refined from it must reach 0.9 on
+// every photo and 0.95 on average. Every photo's figures are printed.
 #include "detect_fixtures.h"
 #include "imaging/DocumentDetection.h"
 #include "imaging/OutlineGeometry.h"
@@ -53,6 +54,7 @@ cv::Mat LoadPhoto(const std::string& name) {
 TEST(DetectPhotos, OutlinesCoverTheAnnotatedPages) {
     const std::vector<AnnotatedPhoto> photos = ReadAnnotations();
     ASSERT_GE(photos.size(), 9u);
+    double refinedSum = 0;
     for (const AnnotatedPhoto& photo : photos) {
         const cv::Mat picture = LoadPhoto(photo.name);
         ASSERT_FALSE(picture.empty()) << photo.name;
@@ -62,7 +64,8 @@ TEST(DetectPhotos, OutlinesCoverTheAnnotatedPages) {
 
         // A page photographed at a slant is a trapezoid, and no rectangle enclosing it does
         // better than the one fitted to its true corners; where that is below 0.9 it is the
-        // measure (low-contrast: about 0.88).
+        // outline's measure (low-contrast: about 0.88). The refined corners follow the
+        // trapezoid itself.
         const std::vector<cv::Point2f> truthPoints(truth.begin(), truth.end());
         const double enclosing =
             fixtures::IoU(RotatedRectCornerPoints(cv::minAreaRect(truthPoints)), truth);
@@ -73,11 +76,13 @@ TEST(DetectPhotos, OutlinesCoverTheAnnotatedPages) {
         const double outline = found ? fixtures::IoU(RotatedRectCornerPoints(document), truth) : 0;
         const double refined =
             found ? fixtures::IoU(BuildPerspective(picture, document).corners, truth) : 0;
-        std::cout << photo.name << ": outline IoU " << outline << ", refined corners IoU "
-                  << refined << " (required " << required << ")\n";
+        std::cout << photo.name << ": outline IoU " << outline << " (required " << required
+                  << "), refined corners IoU " << refined << "\n";
         EXPECT_GE(outline, required) << photo.name;
-        EXPECT_GE(refined, required) << photo.name;
+        EXPECT_GE(refined, 0.9) << photo.name;
+        refinedSum += refined;
     }
+    EXPECT_GE(refinedSum / static_cast<double>(photos.size()), 0.95);
 }
 
 }  // namespace
