@@ -5,6 +5,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -19,7 +20,15 @@ using OutlineDetector =
 // 5,038,848 pixels), threshold factor 8.0, threshold as minimum area fraction.
 std::vector<cv::RotatedRect> DetectPreviewOutlines(const cv::Mat& frame, int mode, float threshold);
 
-// Draws the four sides of each outline, 9 pixels thick, green when highlighted, else blue.
-void DrawOutlines(cv::Mat& frame, const std::vector<cv::RotatedRect>& outlines, bool highlight);
+// The four corners shown for an outline, clockwise from the top-left one: the rectangle's, or
+// with deformation correction on, the page's own quadrilateral as the capture's perspective
+// cut finds it in the frame (at the preview's working scale).
+std::array<cv::Point2f, 4> PreviewOutlineCorners(const cv::Mat& frame,
+                                                 const cv::RotatedRect& outline, bool deformation);
+
+// Draws the four sides of each outline (PreviewOutlineCorners, read from the frame before any
+// side is drawn), 9 pixels thick, green when highlighted, else blue.
+void DrawOutlines(cv::Mat& frame, const std::vector<cv::RotatedRect>& outlines, bool highlight,
+                  bool deformation = false);
 
 }  // namespace lumigrab

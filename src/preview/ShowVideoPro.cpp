@@ -205,7 +205,7 @@ void CShowVideoPro::RenderMainFrame() {
         }
         shown = FrameRecycler::Instance().NewFrame(frame.size(), frame.type());
         frame.copyTo(shown);
-        DrawOutlines(shown, outlines, settings.highlight);
+        DrawOutlines(shown, outlines, settings.highlight, settings.deformation);
     }
 
     IPreviewDisplay* display = nullptr;
@@ -314,6 +314,11 @@ void CShowVideoPro::SetOutlineHighlight(bool highlight, int mode, float threshol
     settings_.highlight = highlight;
     settings_.outlineMode = mode;
     settings_.threshold = threshold;
+}
+
+void CShowVideoPro::SetOutlineDeformation(bool deformation) {
+    std::lock_guard lock(mutex_);
+    settings_.deformation = deformation;
 }
 
 bool CShowVideoPro::IsOutlineDetectionOn() const {

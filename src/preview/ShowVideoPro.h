@@ -78,6 +78,9 @@ public:
     void SetOutlineDetection(bool on, int mode, float threshold);
     // Stored only; outlines are also found and drawn (in green) while highlight is on.
     void SetOutlineHighlight(bool highlight, int mode, float threshold);
+    // With deformation correction on, outlines are drawn as the page's own quadrilateral that
+    // the capture's perspective cut uses, instead of the rectangle.
+    void SetOutlineDeformation(bool deformation);
     bool IsOutlineDetectionOn() const;
 
     // True: outline detection off and a new crop box for the user to draw. False: removed.
@@ -150,6 +153,7 @@ private:
         int rotation = 0;
         bool outlineOn = false;
         bool highlight = false;
+        bool deformation = false;
         int outlineMode = 0;
         float threshold = kDefaultOutlineThreshold;
     };

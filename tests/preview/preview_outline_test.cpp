@@ -1,6 +1,7 @@
 #include "preview/PreviewTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
 
 #include <memory>
 
@@ -98,6 +99,29 @@ TEST_F(PreviewOutlineTest, DetectionOffFindsNothingAndClearsTheList) {
     EXPECT_EQ(preview_.Outlines().size(), 1u);
     preview_.SetOutlineDetection(false, 0, 0.03f);
     EXPECT_TRUE(preview_.Outlines().empty());
+}
+
+// A page seen at an angle (a trapezoid) and the rectangle detection encloses it with: with
+// deformation correction on, the preview draws the page's own slanted side, not the
+// rectangle's.
+TEST_F(PreviewOutlineTest, DeformationShowsThePagesOwnCorners) {
+    page_ = cv::Mat(600, 800, CV_8UC3, cv::Scalar(50, 55, 60));
+    const std::vector<cv::Point> trapezoid = {{240, 120}, {560, 120}, {660, 500}, {140, 500}};
+    cv::fillConvexPoly(page_, trapezoid, cv::Scalar(230, 230, 230), cv::LINE_AA);
+    detection_->answer = {cv::RotatedRect({400, 310}, {520, 380}, 0)};
+    preview_.SetOutlineDetection(true, 0, 0.03f);
+    preview_.SetOutlineDeformation(true);
+    const cv::Mat shown = ShowPage();
+    const cv::Vec3b blue(255, 0, 0);
+    // Half-way down, the page's left side runs at x = 190; the rectangle's at x = 140.
+    EXPECT_NE(shown.at<cv::Vec3b>(310, 142), blue);
+    int drawn = 0;
+    for (int x = 180; x <= 198; ++x)
+        drawn += shown.at<cv::Vec3b>(310, x) == blue;
+    EXPECT_GT(drawn, 0);
+
+    preview_.SetOutlineDeformation(false);
+    EXPECT_EQ(ShowPage().at<cv::Vec3b>(310, 142), blue);
 }
 
 TEST_F(PreviewOutlineTest, DocumentAngleTurnsThePictureInPicture) {
