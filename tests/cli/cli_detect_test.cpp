@@ -146,6 +146,20 @@ TEST_F(CliDetect, DeformationPrintsTheRefinedCorners) {
     EXPECT_NE(plain.out, refined.out);
 }
 
+// Seen at a steeper angle the slanted sides leave the bands around the rectangle's sides: the
+// printed corners are still the page's own, not the rectangle's.
+TEST_F(CliDetect, DeformationPrintsTheCornersOfAPageAtAnAngle) {
+    cv::Mat scene = Plate({1600, 1200});
+    const std::array<cv::Point2f, 4> page = {{{420, 250}, {1180, 240}, {1350, 980}, {250, 990}}};
+    DrawPage(scene, page);
+    const std::string input = Write("angled.png", scene);
+
+    const CliRun refined = Detect({"--deformation", input});
+    EXPECT_EQ(refined.status, 0);
+    ASSERT_EQ(testing::OutputLines(refined.out).size(), 1u);
+    ExpectNear(Corners(testing::OutputLines(refined.out)[0], input), page, 15);
+}
+
 TEST_F(CliDetect, PictureWithoutDocumentPrintsNone) {
     const std::string input = Write("plate.png", Plate({800, 600}));
     const CliRun run = Detect({"--multi", input});
