@@ -1,5 +1,6 @@
 // Document detection and the cuts on the full camera frame. The capture waits for detection
-// plus the cut; the target is at most 1.5 x the q80 JPEG encode of the same frame. Both
+// plus the cut; the target is at most 1.5 x the q80 JPEG encode of the same frame, 2 x with
+// deformation correction (the page's own corners searched and fitted on the frame). Both
 // cores work here, so the CPU column (the whole process) shows the work and the real time
 // what the capture waits for; on a busy machine only the CPU figure is meaningful.
 #include "common/BenchSupport.h"

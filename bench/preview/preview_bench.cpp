@@ -61,11 +61,12 @@ std::chrono::steady_clock::time_point HandOver(CShowVideoPro& preview) {
     return now;
 }
 
-void RunPreviewPath(benchmark::State& state, bool outline) {
+void RunPreviewPath(benchmark::State& state, bool outline, bool deformation = false) {
     CountingDisplay display;
     CShowVideoPro preview;
     preview.Create(&display, {0, 0, 1280, 960});
     preview.SetOutlineDetection(outline, 0, CShowVideoPro::kDefaultOutlineThreshold);
+    preview.SetOutlineDeformation(deformation);
     for (auto _ : state) {
         const long shown = display.Shown();
         HandOver(preview);
@@ -80,6 +81,10 @@ void BM_Preview_DecodeAndRender(benchmark::State& state) {
 }
 void BM_Preview_DecodeAndRenderWithOutline(benchmark::State& state) {
     RunPreviewPath(state, true);
+}
+// With deformation correction on: the outline is the page's own quadrilateral.
+void BM_Preview_DecodeAndRenderWithDeformationOutline(benchmark::State& state) {
+    RunPreviewPath(state, true, true);
 }
 
 // A camera delivering 15 frames per second: the time from the slot hand-over until the frame
@@ -135,6 +140,9 @@ BENCHMARK(BM_Preview_OutlineDetectionOnly)->Unit(benchmark::kMillisecond)->UseRe
 BENCHMARK(BM_Preview_JpegDecoderOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Preview_DecodeAndRender)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Preview_DecodeAndRenderWithOutline)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Preview_DecodeAndRenderWithDeformationOutline)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Preview_LatencyAt15Fps)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
