@@ -7,12 +7,13 @@
 
 namespace lumigrab {
 
-bool WriteEncodedFile(const std::filesystem::path& path, const cv::Mat& image,
-                      const IImageEncoder& encoder, std::string* error) {
+WriteStatus WriteEncodedFile(const std::filesystem::path& path, const cv::Mat& image,
+                             const IImageEncoder& encoder, ReplacePolicy policy,
+                             std::string* error) {
     auto fail = [&](const std::string& reason) {
         if (error)
             *error = DescribeFileError(path, reason);
-        return false;
+        return WriteStatus::Failed;
     };
     if (image.empty())
         return fail("empty image");
@@ -20,13 +21,16 @@ bool WriteEncodedFile(const std::filesystem::path& path, const cv::Mat& image,
         return fail("unsupported image (" + std::to_string(image.channels()) + " channels, depth " +
                     std::to_string(image.depth()) + ")");
     }
-    AtomicFile file(path);
+    AtomicFile file(path, policy);
+    auto failedToPlace = [&file] {
+        return file.NameTaken() ? WriteStatus::NameTaken : WriteStatus::Failed;
+    };
     if (!file.Open(error))
-        return false;
+        return failedToPlace();
     std::string reason;
     if (!encoder.Encode(image, file.Fd(), reason))
         return fail(reason);
-    return file.Commit(error);
+    return file.Commit(error) ? WriteStatus::Written : failedToPlace();
 }
 
 bool WriteAllBytes(int fd, const void* data, std::size_t size, std::string& error) {

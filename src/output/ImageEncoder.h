@@ -27,11 +27,18 @@ public:
     virtual bool Encode(const cv::Mat& image, int fd, std::string& error) const = 0;
 };
 
-// Writes `image` to `path` through `encoder`: nothing appears under `path` unless the whole file
-// was written. On failure returns false and, when `error` is given, a text naming the file and
-// the reason.
-bool WriteEncodedFile(const std::filesystem::path& path, const cv::Mat& image,
-                      const IImageEncoder& encoder, std::string* error);
+enum class WriteStatus {
+    Written,
+    NameTaken,  // ReplacePolicy::ClaimNew only: a file of that name exists and was left alone
+    Failed,
+};
+
+// Writes `image` to `path` through `encoder`, under `policy` (see AtomicFile): nothing appears
+// under `path` unless the whole file was written. On failure, when `error` is given, a text
+// naming the file and the reason.
+WriteStatus WriteEncodedFile(const std::filesystem::path& path, const cv::Mat& image,
+                             const IImageEncoder& encoder, ReplacePolicy policy,
+                             std::string* error);
 
 // Writes `size` bytes to `fd`, retrying short writes; false with the system's reason otherwise.
 bool WriteAllBytes(int fd, const void* data, std::size_t size, std::string& error);

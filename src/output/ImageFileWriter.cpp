@@ -19,11 +19,6 @@ std::filesystem::path WithSuffix(const std::filesystem::path& base, const char* 
     return path;
 }
 
-std::filesystem::path WriteOrEmpty(const std::filesystem::path& path, const cv::Mat& image,
-                                   const IImageEncoder& encoder, std::string* error) {
-    return WriteEncodedFile(path, image, encoder, error) ? path : std::filesystem::path();
-}
-
 std::string LowerCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -35,38 +30,58 @@ std::string LowerCase(std::string text) {
 std::filesystem::path ImageFileWriter::WriteJpeg(const cv::Mat& image,
                                                  const std::filesystem::path& base,
                                                  std::string* error) const {
-    const JpegEncoder encoder(options_.jpegQuality, options_.xDpi, options_.yDpi);
-    return WriteOrEmpty(WithSuffix(base, ".jpg"), image, encoder, error);
+    const std::filesystem::path path = WithSuffix(base, ".jpg");
+    return Write(path, image, ImageWriterKind::Jpeg, error) == WriteStatus::Written
+               ? path
+               : std::filesystem::path();
 }
 
 std::filesystem::path ImageFileWriter::WriteBilevelTif(const cv::Mat& image,
                                                        const std::filesystem::path& base,
                                                        std::string* error) const {
-    const BilevelTifEncoder encoder(options_.xDpi, options_.yDpi);
-    return WriteOrEmpty(WithSuffix(base, ".tif"), image, encoder, error);
+    const std::filesystem::path path = WithSuffix(base, ".tif");
+    return Write(path, image, ImageWriterKind::BilevelTif, error) == WriteStatus::Written
+               ? path
+               : std::filesystem::path();
 }
 
 bool ImageFileWriter::WriteImageFile(const std::filesystem::path& path, const cv::Mat& image,
                                      std::string* error) const {
+    return Write(path, image, ImageWriterKind::ByExtension, error) == WriteStatus::Written;
+}
+
+WriteStatus ImageFileWriter::Write(const std::filesystem::path& path, const cv::Mat& image,
+                                   ImageWriterKind kind, std::string* error) const {
+    auto write = [&](const IImageEncoder& encoder) {
+        return WriteEncodedFile(path, image, encoder, options_.policy, error);
+    };
+    switch (kind) {
+        case ImageWriterKind::Jpeg:
+            return write(JpegEncoder(options_.jpegQuality, options_.xDpi, options_.yDpi));
+        case ImageWriterKind::BilevelTif:
+            return write(BilevelTifEncoder(options_.xDpi, options_.yDpi));
+        case ImageWriterKind::ByExtension:
+            break;
+    }
     const std::string name = path.filename().string();
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos) {
         if (error)
             *error = DescribeFileError(path, "no extension to choose a format by");
-        return false;
+        return WriteStatus::Failed;
     }
     const std::string extension = LowerCase(name.substr(dot + 1));
     if (extension == "tga")
-        return WriteEncodedFile(path, image, TgaEncoder(), error);
+        return write(TgaEncoder());
     if (extension == "gif")
-        return WriteEncodedFile(path, image, GifEncoder(), error);
+        return write(GifEncoder());
     const OpenCvEncoder encoder(extension);
     if (!encoder.HasCodec()) {
         if (error)
             *error = DescribeFileError(path, "no image format for ." + extension);
-        return false;
+        return WriteStatus::Failed;
     }
-    return WriteEncodedFile(path, image, encoder, error);
+    return write(encoder);
 }
 
 }  // namespace lumigrab

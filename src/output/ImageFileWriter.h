@@ -7,6 +7,7 @@
 #pragma once
 
 #include "imaging/Merge.h"
+#include "output/ImageEncoder.h"
 
 #include <opencv2/core.hpp>
 
@@ -19,6 +20,16 @@ struct ImageWriteOptions {
     int jpegQuality = 80;  // `JPGQuality`, 0 to 100
     int xDpi = 96;         // `XDPI`
     int yDpi = 96;         // `YDPI`
+    // Whether an existing file is replaced (a name the user gave) or left alone (a name the
+    // program chose; the write then reports NameTaken).
+    ReplacePolicy policy = ReplacePolicy::ReplaceRegular;
+};
+
+// The three writers a file can go through.
+enum class ImageWriterKind {
+    Jpeg,         // WriteJpeg's encoding
+    BilevelTif,   // WriteBilevelTif's encoding
+    ByExtension,  // WriteImageFile's choice by the path's extension
 };
 
 class ImageFileWriter : public IMergeWriter {
@@ -45,6 +56,10 @@ public:
     // tif, ras, ...). False when the path has no extension, no codec exists, or the write fails.
     bool WriteImageFile(const std::filesystem::path& path, const cv::Mat& image,
                         std::string* error = nullptr) const;
+
+    // Writes `image` at exactly `path` through the writer of `kind`.
+    WriteStatus Write(const std::filesystem::path& path, const cv::Mat& image, ImageWriterKind kind,
+                      std::string* error = nullptr) const;
 
 private:
     ImageWriteOptions options_;

@@ -1,5 +1,8 @@
 #include "output/ScratchFile.h"
 
+#include "output/TemporaryFileRegistry.h"
+
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,10 +13,13 @@
 namespace lumigrab {
 
 ScratchFile::~ScratchFile() {
+    UnregisterTemporaryFile(registryEntry_);
     if (fd_ >= 0)
         ::close(fd_);
     if (!path_.empty())
         ::unlink(path_.c_str());
+    if (folderFd_ >= 0)
+        ::close(folderFd_);
 }
 
 bool ScratchFile::Create(const std::string& suffix, std::string& error) {
@@ -30,6 +36,9 @@ bool ScratchFile::Create(const std::string& suffix, std::string& error) {
         return false;
     }
     path_ = name;
+    folderFd_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd_ >= 0)
+        registryEntry_ = RegisterTemporaryFile(folderFd_, path_.filename().c_str());
     return true;
 }
 

@@ -1,5 +1,6 @@
 // A uniquely named scratch file in the system temporary folder ($TMPDIR, else /tmp), removed
-// when the object goes away. For libraries that only read from a named file.
+// when the object goes away, or by the signal cleanup when the process is interrupted. For
+// libraries that only read from a named file, and for working copies the user never sees.
 //
 // Thread rule: one instance per file; distinct instances never share a name, whatever the
 // process or thread.
@@ -26,6 +27,8 @@ public:
 private:
     std::filesystem::path path_;
     int fd_ = -1;
+    int folderFd_ = -1;
+    int registryEntry_ = -1;
 };
 
 }  // namespace lumigrab
