@@ -2,8 +2,6 @@
 
 #include "app/StandardPaths.h"
 
-#include <algorithm>
-#include <cctype>
 #include <system_error>
 
 namespace lumigrab {
@@ -26,31 +24,12 @@ std::filesystem::path ShutterSoundFile() {
     return {};
 }
 
-std::string LowerExtension(const std::filesystem::path& path) {
-    std::string extension = path.extension().string();
-    if (!extension.empty())
-        extension.erase(0, 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
-}
-
-// TGA and RAS files are shown through the JPEG copy the saver leaves beside them, which is
-// removed once the thumbnail has been made.
-void ShowThumbnails(const std::vector<std::filesystem::path>& saved, ICaptureFollowUp* followUp) {
-    for (const std::filesystem::path& file : saved) {
-        const std::string extension = LowerExtension(file);
-        if (extension == "tga" || extension == "ras") {
-            std::filesystem::path copy = file;
-            copy.replace_extension(".jpg");
-            if (followUp)
-                followUp->AddThumbnail(file, copy);
-            std::error_code ignored;
-            std::filesystem::remove(copy, ignored);
-        } else if (followUp) {
-            followUp->AddThumbnail(file, file);
-        }
-    }
+void ShowThumbnails(const std::vector<std::filesystem::path>& saved, const CImageSaver& saver,
+                    ICaptureFollowUp* followUp) {
+    if (!followUp)
+        return;
+    for (const std::filesystem::path& file : saved)
+        followUp->AddThumbnail(file, saver.DisplayImageFor(file));
 }
 
 }  // namespace
@@ -123,6 +102,9 @@ CaptureReport RunCapture(SystemSettings& settings, const CaptureCommandInputs& i
     CImageSaver saver(settings.Current);
     saver.SetSettings(working);
     saver.SetBarcodeStage(inputs.barcodeStage);
+    // Only a typed name was confirmed by the user (the dialog asks before accepting an
+    // existing file); every other name is claimed without replacing anything.
+    saver.SetReplaceConfirmed(settings.TypeofImageName == kNamingFree && !collecting);
     saver.SaveImages(images, report.basePath, report.saved);
     report.failures = saver.Failures();
     report.outcome = CaptureOutcome::Saved;
@@ -132,7 +114,7 @@ CaptureReport RunCapture(SystemSettings& settings, const CaptureCommandInputs& i
             inputs.followUp->CollectSaved(report.saved, saver.BarcodeNames());
         }
     } else {
-        ShowThumbnails(report.saved, inputs.followUp);
+        ShowThumbnails(report.saved, saver, inputs.followUp);
     }
 
     // The index moves once per capture that produced images, and is saved at once so that a

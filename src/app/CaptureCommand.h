@@ -27,7 +27,8 @@ namespace lumigrab {
 class ICaptureFollowUp {
 public:
     virtual ~ICaptureFollowUp() = default;
-    // A new thumbnail for `file`, shown with the picture in `displayImage`.
+    // A new thumbnail for `file`, shown with the picture in `displayImage`. For TGA and RAS
+    // files that is a working copy, removed when the capture ends: load it during the call.
     virtual void AddThumbnail(const std::filesystem::path& file,
                               const std::filesystem::path& displayImage) = 0;
     // The merge or page collection (MERGE or PDFORTIF on) receives the saved files; the

@@ -1,22 +1,63 @@
 #include "app/ImageSaver.h"
 
-#include "output/ImageFileWriter.h"
+#include "app/Naming.h"
+#include "output/JpegEncoder.h"
 
 #include <cstdio>
-#include <system_error>
 
 namespace lumigrab {
 namespace {
 
 constexpr int kBlackAndWhite = 2;
+// A name taken this many times in a row means something keeps creating files under every
+// free name; the image is then reported as not written.
+constexpr int kNameAttempts = 100;
 
-std::filesystem::path WithSuffix(const std::filesystem::path& base, const char* suffix) {
+// TGA and RAS files, which thumbnail pictures cannot show, get a JPEG copy for that.
+bool IsThumbnailCopyFormat(int imageFormat) {
+    return imageFormat == 6 || imageFormat == 7;
+}
+
+std::filesystem::path WithSuffix(const std::filesystem::path& base, const std::string& suffix) {
     std::filesystem::path path = base;
     path += suffix;
     return path;
 }
 
+// The next base name to try after `taken` was found taken. UnusedBasePath looks at the names
+// in the folder as they are spelled; a file system that also finds a name spelled otherwise
+// (upper and lower case on vfat) may call a name taken that it sees as free.
+std::filesystem::path NextBasePath(const std::filesystem::path& taken) {
+    const std::filesystem::path next = UnusedBasePath(taken);
+    return next != taken ? next : UnusedBasePath(WithSuffix(taken, "-1"));
+}
+
 }  // namespace
+
+StoredFormat StoredFormatOf(int imageFormat, int color) {
+    const bool blackAndWhite = color == kBlackAndWhite;
+    switch (imageFormat) {
+        case 1:
+            return {"BMP", ImageWriterKind::ByExtension};
+        case 2:
+            return {"jpg", ImageWriterKind::Jpeg};
+        case 3:
+            return {"PNG", ImageWriterKind::ByExtension};
+        case 4:
+            return blackAndWhite ? StoredFormat{"tif", ImageWriterKind::BilevelTif}
+                                 : StoredFormat{"TIF", ImageWriterKind::ByExtension};
+        case 5:
+            // A real GIF under the ".GIF" name, not JPEG data that no GIF reader can open.
+            return {"GIF", ImageWriterKind::ByExtension};
+        case 6:
+            return {"tga", ImageWriterKind::ByExtension};
+        case 7:
+            return {"ras", ImageWriterKind::ByExtension};
+        default:
+            return blackAndWhite ? StoredFormat{"tif", ImageWriterKind::BilevelTif}
+                                 : StoredFormat{"jpg", ImageWriterKind::Jpeg};
+    }
+}
 
 DocumentPipeline DocumentPipelineOf(const SystemSettings& settings) {
     DocumentPipeline pipeline;
@@ -74,70 +115,60 @@ int CImageSaver::SaveImages(const std::vector<cv::Mat>& images, const std::files
         !barcodeStage_->Run(settings_, images, working, barcodeNames_)) {
         return 0;
     }
+    // The confirmation covers the one name the user was asked about, nothing the barcode stage
+    // or the numbering makes of it.
+    const ReplacePolicy policy = replaceConfirmed_ && images.size() == 1 && working == base
+                                     ? ReplacePolicy::ReplaceRegular
+                                     : ReplacePolicy::ClaimNew;
     for (size_t i = 0; i < images.size(); ++i) {
-        SaveOne(images[i], NumberedImagePath(working, i, images.size()), saved);
+        std::filesystem::path written;
+        std::string error;
+        WriteStatus status = WriteStatus::Failed;
+        for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+            const std::filesystem::path path = NumberedImagePath(working, i, images.size());
+            status = SaveOne(images[i], path, policy, written, error);
+            if (status != WriteStatus::NameTaken)
+                break;
+            // Another writer got the name first: this and the following images move on.
+            working = NextBasePath(working);
+        }
+        if (status == WriteStatus::Written) {
+            saved.push_back(written);
+        } else {
+            const std::filesystem::path path = NumberedImagePath(working, i, images.size());
+            failures_.push_back(
+                {path, error.empty() ? path.string() + ": the image could not be written" : error});
+        }
     }
     return 0;
 }
 
-void CImageSaver::SaveOne(const cv::Mat& image, const std::filesystem::path& path,
-                          std::vector<std::filesystem::path>& saved) {
-    const ImageFileWriter writer({settings_.JPGQuality, settings_.XDPI, settings_.YDPI});
-    const bool blackAndWhite = settings_.COLOR == kBlackAndWhite;
-    std::string error;
-    std::filesystem::path written;
+std::filesystem::path CImageSaver::DisplayImageFor(const std::filesystem::path& saved) const {
+    const auto copy = displayCopies_.find(saved);
+    return copy == displayCopies_.end() ? saved : copy->second->Path();
+}
 
-    // Writes through the generic writer by extension; the path is listed only when the file
-    // really exists.
-    auto writeByExtension = [&](const char* extension) {
-        const std::filesystem::path target = WithSuffix(path, extension);
-        if (writer.WriteImageFile(target, image, &error))
-            written = target;
-    };
+void CImageSaver::KeepDisplayCopy(const cv::Mat& image, const std::filesystem::path& written) {
+    // Without a copy the thumbnail shows the file itself; the file is what counts.
+    auto copy = std::make_unique<ScratchFile>();
+    const JpegEncoder encoder(settings_.JPGQuality, settings_.XDPI, settings_.YDPI);
+    std::string ignored;
+    if (encoder.Supports(image) && copy->Create(".jpg", ignored) &&
+        encoder.Encode(image, copy->Fd(), ignored)) {
+        displayCopies_[written] = std::move(copy);
+    }
+}
 
-    switch (settings_.IMG_FORMAT) {
-        case 1:
-            writeByExtension(".BMP");
-            break;
-        case 3:
-            writeByExtension(".PNG");
-            break;
-        case 4:
-            if (blackAndWhite) {
-                written = writer.WriteBilevelTif(image, path, &error);
-            } else {
-                writeByExtension(".TIF");
-            }
-            break;
-        case 5:
-            // A real GIF under the ".GIF" name, not JPEG data that no GIF reader can open.
-            writeByExtension(".GIF");
-            break;
-        case 6:
-        case 7:
-            // The JPEG copy beside the file is the thumbnail's display image; the capture
-            // command removes it afterwards.
-            if (const auto copy = writer.WriteJpeg(image, path, &error); !copy.empty()) {
-                writeByExtension(settings_.IMG_FORMAT == 6 ? ".tga" : ".ras");
-                std::error_code ignored;
-                if (written.empty())
-                    std::filesystem::remove(copy, ignored);
-            }
-            break;
-        case 2:
-            written = writer.WriteJpeg(image, path, &error);
-            break;
-        default:
-            written = blackAndWhite ? writer.WriteBilevelTif(image, path, &error)
-                                    : writer.WriteJpeg(image, path, &error);
-            break;
-    }
-    if (written.empty()) {
-        failures_.push_back(
-            {path, error.empty() ? path.string() + ": the image could not be written" : error});
-    } else {
-        saved.push_back(written);
-    }
+WriteStatus CImageSaver::SaveOne(const cv::Mat& image, const std::filesystem::path& base,
+                                 ReplacePolicy policy, std::filesystem::path& written,
+                                 std::string& error) {
+    const ImageFileWriter writer({settings_.JPGQuality, settings_.XDPI, settings_.YDPI, policy});
+    const StoredFormat format = StoredFormatOf(settings_.IMG_FORMAT, settings_.COLOR);
+    written = WithSuffix(base, std::string(".") + format.extension);
+    const WriteStatus status = writer.Write(written, image, format.writer, &error);
+    if (status == WriteStatus::Written && IsThumbnailCopyFormat(settings_.IMG_FORMAT))
+        KeepDisplayCopy(image, written);
+    return status;
 }
 
 }  // namespace lumigrab

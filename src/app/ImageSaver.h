@@ -10,10 +10,14 @@
 #include "app/SystemSettings.h"
 #include "imaging/ProcessingChain.h"
 #include "imaging/Watermark.h"
+#include "output/ImageFileWriter.h"
+#include "output/ScratchFile.h"
 
 #include <opencv2/core.hpp>
 
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +42,15 @@ struct SaveFailure {
     std::string message;
 };
 
+// How images are stored for an IMG_FORMAT and COLOR: the extension the file gets (no dot,
+// exactly as written: "jpg", "tif", "BMP", "PNG", "TIF", "GIF", "tga", "ras") and the writer.
+// A format outside 0 to 7 is the default format.
+struct StoredFormat {
+    const char* extension;
+    ImageWriterKind writer;
+};
+StoredFormat StoredFormatOf(int imageFormat, int color);
+
 class CImageSaver {
 public:
     // Texts of a later barcode stage follow this language index. Until SetSettings the saver
@@ -56,20 +69,33 @@ public:
     // The companion pipeline for portrait and additional-device pictures.
     cv::Mat ProcessCompanion(const cv::Mat& image);
 
+    // Whether a single image may replace an existing file of its name: only when the user
+    // confirmed the name (a free name, whose dialog asked before accepting an existing file).
+    // Off by default.
+    void SetReplaceConfirmed(bool confirmed) { replaceConfirmed_ = confirmed; }
+
     // Writes every image: with one image under the base path itself, with several under base
-    // + "_00", "_01", ...; the extension and writer follow IMG_FORMAT and COLOR. Paths of
-    // files that were really written are appended to `saved`; every failure is kept in
-    // Failures() with its reason, and the other images are still written. Returns 0.
+    // + "_00", "_01", ...; the extension and writer follow IMG_FORMAT and COLOR. Unless the
+    // name was confirmed, no existing file is replaced: each name is claimed atomically, and
+    // when another file has it, this and the following images move to the next free base
+    // name (UnusedBasePath). Paths of files that were really written are appended to
+    // `saved`; every failure is kept in Failures() with its reason, and the other images are
+    // still written. Returns 0.
     int SaveImages(const std::vector<cv::Mat>& images, const std::filesystem::path& base,
                    std::vector<std::filesystem::path>& saved);
+
+    // The picture a thumbnail of a saved file shows: for TGA and RAS files a JPEG copy in the
+    // temporary folder, which lives as long as the saver; for every other file the file itself.
+    std::filesystem::path DisplayImageFor(const std::filesystem::path& saved) const;
 
     const std::vector<std::string>& BarcodeNames() const { return barcodeNames_; }
     const std::vector<SaveFailure>& Failures() const { return failures_; }
 
 private:
     WatermarkStage MakeWatermarkStage();
-    void SaveOne(const cv::Mat& image, const std::filesystem::path& path,
-                 std::vector<std::filesystem::path>& saved);
+    WriteStatus SaveOne(const cv::Mat& image, const std::filesystem::path& base,
+                        ReplacePolicy policy, std::filesystem::path& written, std::string& error);
+    void KeepDisplayCopy(const cv::Mat& image, const std::filesystem::path& written);
 
     int language_;
     SystemSettings settings_;
@@ -77,6 +103,8 @@ private:
     IBarcodeStage* barcodeStage_ = nullptr;
     std::vector<std::string> barcodeNames_;
     std::vector<SaveFailure> failures_;
+    bool replaceConfirmed_ = false;
+    std::map<std::filesystem::path, std::unique_ptr<ScratchFile>> displayCopies_;
 };
 
 // The document pipeline's stage settings taken from a settings record.

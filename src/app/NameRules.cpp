@@ -79,9 +79,10 @@ FreeNameVerdict CheckFreeNameEntry(const FreeNameRequest& request, const std::st
         return FreeNameVerdict::Stay;
     }
     if (request.existenceTest) {
+        // The exact name the writer will use; a link there counts as a file too.
         const std::filesystem::path file = request.folder / (typed + "." + request.extension);
         std::error_code error;
-        if (std::filesystem::exists(file, error) &&
+        if (std::filesystem::exists(std::filesystem::symlink_status(file, error)) &&
             !ui.AskYesNo(FileExistsText(request.language), "")) {
             return FreeNameVerdict::Stay;
         }

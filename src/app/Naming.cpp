@@ -1,8 +1,8 @@
 #include "app/Naming.h"
 
+#include "app/ImageSaver.h"
 #include "app/NameRules.h"
 
-#include <array>
 #include <cstdio>
 #include <set>
 #include <string_view>
@@ -10,13 +10,7 @@
 namespace lumigrab {
 
 std::string ImageExtension(int imageFormat, int color) {
-    static const std::array<const char*, 8> kExtensions = {"JPG", "BMP", "JPG", "PNG",
-                                                           "TIF", "GIF", "TGA", "RAS"};
-    if (imageFormat == 0 && color == 2)
-        return "TIF";
-    if (imageFormat < 0 || imageFormat >= static_cast<int>(kExtensions.size()))
-        return "JPG";
-    return kExtensions[imageFormat];
+    return StoredFormatOf(imageFormat, color).extension;
 }
 
 std::string NumberedName(const std::string& prefix, int index) {

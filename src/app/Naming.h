@@ -26,8 +26,9 @@ struct NamingInputs {
     int language = 0;
 };
 
-// The extension text the free-name dialog tests for (no dot): "TIF" for the default format
-// in black-and-white mode, else by IMG_FORMAT.
+// The extension the image writer gives a file of IMG_FORMAT and COLOR, spelled exactly as
+// written (no dot; "jpg", "tif" for black-and-white pages, "PNG", ...): the name the free-name
+// dialog's existence test must look for on a file system that tells "scan.JPG" from "scan.jpg".
 std::string ImageExtension(int imageFormat, int color);
 
 // Prefix followed by the index written with at least five digits ("IMG00042", "IMG100000").

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace lumigrab {
 namespace {
@@ -112,15 +113,40 @@ TEST_F(CaptureTest, NoCameraDoesNothing) {
     EXPECT_TRUE(ui_.freeNameRequests.empty());
 }
 
-TEST_F(CaptureTest, TgaThumbnailUsesTheJpegCopyWhichIsThenRemoved) {
+TEST_F(CaptureTest, TgaThumbnailUsesAJpegCopyOutsideTheFolderWhichIsThenRemoved) {
     settings_.IMG_FORMAT = 6;
     const CaptureReport report = RunCapture(settings_, inputs_);
-    const fs::path tga = root_ / "Folivo" / "20240305" / "IMG00007.tga";
-    EXPECT_EQ(report.saved, std::vector<fs::path>{tga});
+    const fs::path folder = root_ / "Folivo" / "20240305";
+    EXPECT_EQ(report.saved, std::vector<fs::path>{folder / "IMG00007.tga"});
     ASSERT_EQ(followUp_.thumbnails.size(), 1u);
-    EXPECT_EQ(followUp_.thumbnails[0].second, root_ / "Folivo" / "20240305" / "IMG00007.jpg");
+    EXPECT_NE(followUp_.thumbnails[0].second.parent_path(), folder);
     EXPECT_TRUE(followUp_.displayExisted[0]);
     EXPECT_FALSE(fs::exists(followUp_.thumbnails[0].second));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1);
+}
+
+// Another program takes the capture's name between the naming and the writing.
+class RacingSource : public FakeCaptureSource {
+public:
+    fs::path claimedByOther;
+    cv::Mat GetFrame() override {
+        if (!fs::exists(claimedByOther))
+            std::ofstream(claimedByOther) << "the other program's capture";
+        return FakeCaptureSource::GetFrame();
+    }
+};
+
+TEST_F(CaptureTest, NameTakenWhileCapturingMovesToTheNextFreeName) {
+    const fs::path folder = root_ / "Folivo" / "20240305";
+    RacingSource racing;
+    racing.frame = camera_.frame;
+    racing.claimedByOther = folder / "IMG00007.jpg";
+    inputs_.devices.document = &racing;
+    EXPECT_EQ(RunCapture(settings_, inputs_).saved,
+              std::vector<fs::path>{folder / "IMG00007-1.jpg"});
+    std::ifstream other(racing.claimedByOther);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(other), {}),
+              "the other program's capture");
 }
 
 TEST_F(CaptureTest, RepeatedAutomaticNamesNeverReplaceEarlierCaptures) {
@@ -164,7 +190,9 @@ TEST_F(CaptureTest, FixedPrefixSetBackSkipsNamesInUseAndTypedNamesMayReplace) {
 
     settings_.TypeofImageName = kNamingFree;
     ui_.ScriptFreeName("receipt");
+    ui_.ScriptAnswer(true);
     EXPECT_EQ(RunCapture(settings_, inputs_).saved, std::vector<fs::path>{folder / "receipt.jpg"});
+    EXPECT_EQ(ui_.questions.size(), 1u);  // "File exists, overwrite it ?"
 }
 
 TEST_F(CaptureTest, CollectingSavesUnderTemporaryNames) {

@@ -56,13 +56,14 @@ TEST(NumberedNameTest, IndexHasAtLeastFiveDigits) {
         EXPECT_EQ(NumberedName(c.prefix, c.index), c.expected);
 }
 
-TEST(ImageExtensionTest, FollowsFormatAndBlackAndWhite) {
+TEST(ImageExtensionTest, IsTheExtensionTheWriterAppends) {
     const struct {
         int format;
         int colour;
         const char* expected;
-    } cases[] = {{0, 0, "JPG"}, {0, 2, "TIF"}, {1, 2, "BMP"}, {2, 0, "JPG"}, {3, 1, "PNG"},
-                 {4, 0, "TIF"}, {5, 0, "GIF"}, {6, 3, "TGA"}, {7, 0, "RAS"}};
+    } cases[] = {{0, 0, "jpg"}, {0, 2, "tif"}, {1, 2, "BMP"}, {2, 0, "jpg"},
+                 {3, 1, "PNG"}, {4, 0, "TIF"}, {4, 2, "tif"}, {5, 0, "GIF"},
+                 {6, 3, "tga"}, {7, 0, "ras"}, {9, 0, "jpg"}};
     for (const auto& c : cases) {
         EXPECT_EQ(ImageExtension(c.format, c.colour), c.expected) << c.format << "/" << c.colour;
     }
@@ -131,7 +132,7 @@ TEST_F(NamingTest, FreeNameCancelledGivesEmptyPath) {
 TEST_F(NamingTest, FreeNameOfExistingFileAsksBeforeAccepting) {
     NamingInputs inputs = Inputs(kNamingFree);
     fs::create_directories(inputs.effectiveFolder);
-    std::ofstream(inputs.effectiveFolder / "scan.JPG") << "x";
+    std::ofstream(inputs.effectiveFolder / "scan.jpg") << "x";
     ui_.ScriptFreeName("scan");  // No: the dialog stays open
     ui_.ScriptAnswer(false);
     ui_.ScriptFreeName("scan");  // Yes: overwrite
@@ -140,6 +141,20 @@ TEST_F(NamingTest, FreeNameOfExistingFileAsksBeforeAccepting) {
     ASSERT_EQ(ui_.questions.size(), 2u);
     EXPECT_EQ(ui_.questions[0], "File exists, overwrite it ?");
     EXPECT_EQ(ui_.freeNameEditAfterRefusal, std::vector<std::string>{"scan"});
+}
+
+TEST_F(NamingTest, FreeNameExistenceTestLooksForTheFileTheWriterWrites) {
+    NamingInputs inputs = Inputs(kNamingFree);
+    fs::create_directories(inputs.effectiveFolder);
+    // Another file on a file system that tells cases apart: nothing to ask about.
+    std::ofstream(inputs.effectiveFolder / "notes.JPG") << "x";
+    ui_.ScriptFreeName("notes");
+    EXPECT_EQ(MakeFilePath(inputs, ui_, std::nullopt, kMarch5).filename(), "notes");
+    // A link of the written name counts as a file, even one that leads nowhere.
+    fs::create_symlink("nowhere", inputs.effectiveFolder / "link.jpg");
+    ui_.ScriptFreeName("link");
+    EXPECT_TRUE(MakeFilePath(inputs, ui_, std::nullopt, kMarch5).empty());
+    EXPECT_EQ(ui_.questions, std::vector<std::string>{"File exists, overwrite it ?"});
 }
 
 // A port that hands back whatever it likes must still not lead out of the folder.

@@ -93,17 +93,48 @@ TEST_F(SaverTest, GifIsARealGif) {
     EXPECT_EQ(Files(), std::vector<fs::path>{root_ / "x.GIF"});
 }
 
-TEST_F(SaverTest, TgaAndRasKeepAJpegCopyThatIsNotListed) {
+TEST_F(SaverTest, TgaAndRasShowThroughAJpegCopyOutsideTheFolder) {
     for (const auto& [format, extension] : {std::pair{6, ".tga"}, std::pair{7, ".ras"}}) {
+        SCOPED_TRACE(extension);
+        fs::create_directories(root_ / extension);
+        // A file of the user's under the name the copy used to take stays untouched.
+        std::ofstream(root_ / extension / "page.jpg") << "the user's own";
         settings_.IMG_FORMAT = format;
-        const fs::path base = root_ / ("f" + std::to_string(format));
-        fs::path expected = base;
-        expected += extension;
-        EXPECT_EQ(Save({page_}, base), std::vector<fs::path>{expected});
-        fs::path copy = base;
-        copy += ".jpg";
-        EXPECT_TRUE(fs::exists(copy));
+        fs::path display;
+        {
+            CImageSaver saver(2);
+            saver.SetSettings(settings_);
+            std::vector<fs::path> saved;
+            saver.SaveImages({page_}, root_ / extension / "page", saved);
+            ASSERT_EQ(saved,
+                      std::vector<fs::path>{root_ / extension / ("page" + std::string(extension))});
+            display = saver.DisplayImageFor(saved[0]);
+            EXPECT_NE(display.parent_path(), root_ / extension);
+            EXPECT_EQ(Head(display, 2), "\xFF\xD8");
+            EXPECT_EQ(saver.DisplayImageFor(root_ / "other.jpg"), root_ / "other.jpg");
+        }
+        EXPECT_FALSE(fs::exists(display));
+        EXPECT_EQ(Head(root_ / extension / "page.jpg", 64), "the user's own");
+        EXPECT_EQ(std::distance(fs::directory_iterator(root_ / extension), {}), 2);
     }
+}
+
+TEST_F(SaverTest, ExistingFilesAreNeverReplacedUnlessTheNameWasConfirmed) {
+    std::ofstream(root_ / "scan.jpg") << "earlier";
+    std::ofstream(root_ / "multi_01.jpg") << "earlier page";
+    EXPECT_EQ(Save({page_}, root_ / "scan"), std::vector<fs::path>{root_ / "scan-1.jpg"});
+    // A taken numbered name moves that page and the following ones to the next free base.
+    EXPECT_EQ(Save({page_, page_, page_}, root_ / "multi"),
+              (std::vector<fs::path>{root_ / "multi_00.jpg", root_ / "multi-1_01.jpg",
+                                     root_ / "multi-1_02.jpg"}));
+    EXPECT_EQ(Head(root_ / "scan.jpg", 64), "earlier");
+    EXPECT_EQ(Head(root_ / "multi_01.jpg", 64), "earlier page");
+
+    saver_.SetReplaceConfirmed(true);
+    EXPECT_EQ(Save({page_}, root_ / "scan"), std::vector<fs::path>{root_ / "scan.jpg"});
+    EXPECT_EQ(Head(root_ / "scan.jpg", 2), "\xFF\xD8");
+    // The confirmation is for one file of that name, not for numbered pages.
+    EXPECT_EQ(Save({page_, page_}, root_ / "multi").at(0), root_ / "multi-2_00.jpg");
 }
 
 TEST_F(SaverTest, JpegCarriesQualityAndDensity) {
