@@ -3,6 +3,7 @@
 #include "cli/Arguments.h"
 #include "cli/Command.h"
 #include "cli/CommandSettings.h"
+#include "cli/ExplicitOutput.h"
 #include "imaging/Merge.h"
 #include "output/ImageFileWriter.h"
 
@@ -12,6 +13,34 @@
 
 namespace lumigrab::cli {
 namespace {
+
+// Writes the merged page at the checked output file, which is BASE.jpg or BASE.tif itself or,
+// when that is a link, the file the link leads to.
+class TargetWriter : public IMergeWriter {
+public:
+    TargetWriter(std::filesystem::path target, ImageWriteOptions options)
+        : target_(std::move(target)), writer_(options) {}
+
+    std::filesystem::path WriteJpeg(const cv::Mat& image, const std::filesystem::path&,
+                                    std::string* error) const override {
+        return Write(image, ImageWriterKind::Jpeg, error);
+    }
+    std::filesystem::path WriteBilevelTif(const cv::Mat& image, const std::filesystem::path&,
+                                          std::string* error) const override {
+        return Write(image, ImageWriterKind::BilevelTif, error);
+    }
+
+private:
+    std::filesystem::path Write(const cv::Mat& image, ImageWriterKind kind,
+                                std::string* error) const {
+        return writer_.Write(target_, image, kind, error) == WriteStatus::Written
+                   ? target_
+                   : std::filesystem::path();
+    }
+
+    std::filesystem::path target_;
+    ImageFileWriter writer_;
+};
 
 int RunMerge(CommandContext& context, std::span<const std::string> args) {
     static constexpr std::array kSpecs = {
@@ -47,16 +76,21 @@ int RunMerge(CommandContext& context, std::span<const std::string> args) {
         settings.COLOR = static_cast<int>(found - kColours.begin());
     }
 
-    const ImageFileWriter writer({settings.JPGQuality, settings.XDPI, settings.YDPI});
     const std::string& first = arguments->Positional()[0];
     const std::string& second = arguments->Positional()[1];
-    const std::filesystem::path written = MergeImages(
-        first, second, *out, !arguments->Has("side-by-side"), gap, settings.COLOR, writer, &error);
-    if (written.empty()) {
+    const bool blackAndWhite = settings.COLOR == kMergeColorBlackWhite;
+    const std::string named = *out + (blackAndWhite ? ".tif" : ".jpg");
+    const auto target = CheckExplicitOutput(context, named, {first, second});
+    if (!target)
+        return kExitSomeFailed;
+    const TargetWriter writer(*target, {settings.JPGQuality, settings.XDPI, settings.YDPI});
+    if (MergeImages(first, second, *out, !arguments->Has("side-by-side"), gap, settings.COLOR,
+                    writer, &error)
+            .empty()) {
         context.err << "lumigrab-cli: " << error << '\n';  // names the file already
         return kExitSomeFailed;
     }
-    context.out << written.string() << '\n';
+    context.out << named << '\n';
     return kExitSuccess;
 }
 
@@ -67,6 +101,8 @@ constexpr std::string_view kMergeHelp =
     "--side-by-side), the rest of the page white, and writes it as BASE.jpg, or as the\n"
     "one-bit Group 4 TIF BASE.tif in black-and-white mode. Prints the written path.\n"
     "JPEG quality, resolution and colour mode come from Sys.ini unless given here.\n"
+    "A link at BASE.jpg (BASE.tif) is followed; the page never replaces A or B, a\n"
+    "folder or a device.\n"
     "Exit status: 0 written, 1 an input could not be read or the page not written,\n"
     "2 usage error.\n"
     "\n"

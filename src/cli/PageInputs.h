@@ -10,12 +10,22 @@
 
 namespace lumigrab::cli {
 
-// Adds each input as a page, in order, under a progress bar labelled `label`. addPage
-// returns false with a failure text that names the file ("FILE: REASON"); that input is
-// reported on standard error and left out, and the others still go in. Returns whether any
-// input failed.
-bool AddInputPages(
+enum class PageOutcome {
+    Added,
+    InputFailed,   // this input is left out; the others still go in
+    OutputFailed,  // the document cannot be written (a full disk): nothing more is tried
+};
+
+struct PageInputsResult {
+    bool anyInputFailed = false;
+    bool outputFailed = false;
+};
+
+// Adds each input as a page, in order, under a progress bar labelled `label`. addPage sets a
+// failure text that names the file ("FILE: REASON": the input, or the document for an output
+// failure), which is reported on standard error.
+PageInputsResult AddInputPages(
     CommandContext& context, std::string_view label, const std::vector<std::string>& inputs,
-    const std::function<bool(const std::string& input, std::string& failure)>& addPage);
+    const std::function<PageOutcome(const std::string& input, std::string& failure)>& addPage);
 
 }  // namespace lumigrab::cli

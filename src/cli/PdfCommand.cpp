@@ -1,6 +1,7 @@
 // lumigrab-cli pdf: image files in, one PDF out, one page per input in the order given.
 #include "cli/Arguments.h"
 #include "cli/Command.h"
+#include "cli/ExplicitOutput.h"
 #include "cli/PageInputs.h"
 #include "output/PdfDocument.h"
 
@@ -17,30 +18,33 @@ int RunPdf(CommandContext& context, std::span<const std::string> args) {
         return UsageError(context, error);
     const std::string& out = arguments->out;
     const std::vector<std::string>& inputs = arguments->inputs;
+    const auto target = CheckExplicitOutput(context, out, inputs);
+    if (!target)
+        return kExitSomeFailed;
 
     PdfDocument document;
     if (!document.Valid(error)) {
         ReportFailure(context, out, error);
         return kExitSomeFailed;
     }
-    const bool anyFailed =
+    const PageInputsResult added =
         AddInputPages(context, "pdf", inputs, [&](const std::string& input, std::string& failure) {
             std::string reason;
             if (document.AddImagePage(input, reason))
-                return true;
+                return PageOutcome::Added;
             failure = input + ": " + reason;
-            return false;
+            return PageOutcome::InputFailed;
         });
     if (document.PageCount() == 0) {
         ReportFailure(context, out, "no input could be read; nothing written");
         return kExitSomeFailed;
     }
-    if (!document.Save(out, error)) {
+    if (!document.Save(*target, error)) {
         context.err << "lumigrab-cli: " << error << '\n';  // names the file already
         return kExitSomeFailed;
     }
     context.out << out << '\n';
-    return anyFailed ? kExitSomeFailed : kExitSuccess;
+    return added.anyInputFailed ? kExitSomeFailed : kExitSuccess;
 }
 
 constexpr std::string_view kPdfHelp =
@@ -53,7 +57,8 @@ constexpr std::string_view kPdfHelp =
     "named on standard error with the reason and left out; the other pages are written.\n"
     "Exit status: 0 all done, 1 some inputs failed, 2 usage error.\n"
     "\n"
-    "  -o, --out OUT.pdf  the PDF to write (its folder is created when missing)\n";
+    "  -o, --out OUT.pdf  the PDF to write (its folder is created when missing); a link\n"
+    "                     is followed; never one of the inputs, a folder or a device\n";
 
 }  // namespace
 

@@ -1,34 +1,18 @@
 // lumigrab-cli process: image files in, processed pages out, each input as if the camera had
 // taken it (crop, colour, shadow, watermark, format).
 #include "app/ImageSaver.h"
+#include "app/Naming.h"
 #include "app/StorageLayout.h"
 #include "cli/CommandSettings.h"
 #include "cli/ProcessingOptions.h"
 #include "cli/ProgressBar.h"
 #include "imaging/ImageFileReader.h"
 
-#include <map>
 #include <string>
 #include <vector>
 
 namespace lumigrab::cli {
 namespace {
-
-// Inputs of the same name from different folders must not overwrite each other's pages.
-class OutputNames {
-public:
-    explicit OutputNames(std::filesystem::path folder) : folder_(std::move(folder)) {}
-
-    std::filesystem::path BaseFor(const std::filesystem::path& input) {
-        const std::string stem = input.stem().string();
-        const int seen = used_[stem]++;
-        return folder_ / (seen == 0 ? stem : stem + "-" + std::to_string(seen));
-    }
-
-private:
-    std::filesystem::path folder_;
-    std::map<std::string, int> used_;
-};
 
 int RunProcess(CommandContext& context, std::span<const std::string> args) {
     std::vector<OptionSpec> specs(ProcessingOptionSpecs().begin(), ProcessingOptionSpecs().end());
@@ -54,7 +38,6 @@ int RunProcess(CommandContext& context, std::span<const std::string> args) {
     }
 
     const std::vector<std::string>& inputs = arguments->Positional();
-    OutputNames names{std::filesystem::path(*out)};
     ProgressBar progress = ProgressBar::OnStandardError("process", inputs.size());
     bool anyFailed = false;
     auto fail = [&](std::string_view input, std::string_view reason) {
@@ -82,7 +65,13 @@ int RunProcess(CommandContext& context, std::span<const std::string> args) {
             continue;
         }
         std::vector<std::filesystem::path> saved;
-        saver.SaveImages(pages, names.BaseFor(input), saved);
+        // A name the program chooses: no existing file is replaced (an input in the output
+        // folder, a page of an earlier input of the same name, another program's file); the
+        // next free name is taken instead.
+        saver.SaveImages(
+            pages,
+            UnusedBasePath(std::filesystem::path(*out) / std::filesystem::path(input).stem()),
+            saved);
         progress.Clear();
         for (const std::filesystem::path& path : saved)
             context.out << path.string() << '\n';
@@ -100,7 +89,9 @@ const std::string kProcessHelp =
         "\n"
         "Processes each image file as a capture and writes the result into DIR as\n"
         "DIR/NAME.EXT (NAME_00.EXT, NAME_01.EXT, ... when --crop multi finds several\n"
-        "documents), printing each written path. Inputs that cannot be read or written\n"
+        "documents), printing each written path. An existing file is never replaced:\n"
+        "when NAME is taken (by an input, an earlier output or any other file), the\n"
+        "next free name NAME-1, NAME-2, ... is used. Inputs that cannot be read or written\n"
         "are named on standard error with the reason; the others are still processed.\n"
         "Exit status: 0 all done, 1 some inputs failed, 2 usage error.\n"
         "\n"

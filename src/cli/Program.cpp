@@ -43,9 +43,16 @@ bool AsksForHelp(std::span<const std::string> args) {
                        [](const std::string& arg) { return arg == "--help" || arg == "-h"; });
 }
 
-}  // namespace
+// Results that never reached standard output (a full disk, a closed pipe) are a failure of the
+// command, whatever it did besides.
+int WithResultsWritten(std::ostream& out, std::ostream& err, int status) {
+    if (out.flush())
+        return status;
+    err << "lumigrab-cli: standard output: the results could not be written\n";
+    return status == kExitSuccess ? kExitSomeFailed : status;
+}
 
-int RunProgram(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+int Dispatch(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     CommandContext context{{}, out, err};
     std::size_t next = 0;
     for (; next < args.size() && args[next].starts_with("-"); ++next) {
@@ -89,6 +96,12 @@ int RunProgram(std::span<const std::string> args, std::ostream& out, std::ostrea
         return kExitSuccess;
     }
     return command->run(context, commandArgs);
+}
+
+}  // namespace
+
+int RunProgram(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    return WithResultsWritten(out, err, Dispatch(args, out, err));
 }
 
 }  // namespace lumigrab::cli

@@ -8,7 +8,8 @@
 
 namespace lumigrab::cli {
 
-// args are the program's arguments without the program name. Returns the exit status.
+// args are the program's arguments without the program name. Returns the exit status; when
+// what the command printed cannot be written to `out` (a full disk, a closed pipe), at least 1.
 int RunProgram(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 
 }  // namespace lumigrab::cli

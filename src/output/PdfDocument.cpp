@@ -5,12 +5,14 @@
 #include "imaging/InputFile.h"
 #include "imaging/JpegMarkers.h"
 #include "output/AtomicFile.h"
+#include "output/ImageEncoder.h"
 #include "output/JpegEncoder.h"
 #include "output/PageFile.h"
 #include "output/ScratchFile.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace lumigrab {
 namespace {
@@ -151,10 +153,30 @@ bool PdfDocument::Save(const std::filesystem::path& target, std::string& error) 
     AtomicFile file(target);
     if (!file.Open(&error))
         return false;
-    if (HPDF_SaveToFile(doc_, file.TempPath().c_str()) != HPDF_OK) {
-        error = DescribeFileError(target, TakeError("cannot write the PDF"));
+    // Built in memory and written by us rather than by the library's own file writer, which
+    // neither reports why a write failed nor checks the data it flushes when it closes the file.
+    if (HPDF_SaveToStream(doc_) != HPDF_OK) {
+        error = DescribeFileError(target, TakeError("cannot build the PDF"));
         return false;
     }
+    std::vector<HPDF_BYTE> chunk(1 << 16);
+    for (;;) {
+        HPDF_UINT32 size = static_cast<HPDF_UINT32>(chunk.size());
+        const HPDF_STATUS status = HPDF_ReadFromStream(doc_, chunk.data(), &size);
+        std::string reason;
+        if (size > 0 && !WriteAllBytes(file.Fd(), chunk.data(), size, reason)) {
+            error = DescribeFileError(target, reason);
+            return false;
+        }
+        if (status == HPDF_STREAM_EOF)
+            break;
+        if (status != HPDF_OK) {
+            error = DescribeFileError(target, TakeError("cannot build the PDF"));
+            return false;
+        }
+    }
+    // The end of the data is reported as an error; it leaves nothing to report.
+    TakeError("");
     return file.Commit(&error);
 }
 

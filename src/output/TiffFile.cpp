@@ -1,5 +1,6 @@
 #include "output/TiffFile.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,20 +33,71 @@ bool TiffFile::Open(const std::filesystem::path& path, const char* mode, std::st
 }
 
 bool TiffFile::OpenDescriptor(int fd, const char* mode, std::string& error) {
-    // libtiff closes the descriptor it was given, so it gets its own duplicate.
-    const int own = ::dup(fd);
-    if (own < 0) {
+    // A duplicate of its own, closed with the handle; the caller's descriptor stays open.
+    fd_ = ::dup(fd);
+    if (fd_ < 0) {
         error = std::strerror(errno);
         return false;
     }
+    systemError_ = 0;
     TIFFOpenOptions* options = NewOptions();
-    tiff_ = TIFFFdOpenExt(own, "", mode, options);
+    tiff_ = TIFFClientOpenExt("", mode, this, &TiffFile::ReadProc, &TiffFile::WriteProc,
+                              &TiffFile::SeekProc, &TiffFile::CloseProc, &TiffFile::SizeProc,
+                              &TiffFile::NoMapProc, &TiffFile::NoUnmapProc, options);
     TIFFOpenOptionsFree(options);
     if (!tiff_) {
-        ::close(own);
+        ::close(fd_);
+        fd_ = -1;
         error = LastError("cannot start the TIFF file");
     }
     return tiff_ != nullptr;
+}
+
+tmsize_t TiffFile::ReadProc(thandle_t self, void* data, tmsize_t size) {
+    auto* file = static_cast<TiffFile*>(self);
+    const ssize_t done = ::read(file->fd_, data, static_cast<std::size_t>(size));
+    if (done < 0 && file->systemError_ == 0)
+        file->systemError_ = errno;
+    return done;
+}
+
+tmsize_t TiffFile::WriteProc(thandle_t self, void* data, tmsize_t size) {
+    auto* file = static_cast<TiffFile*>(self);
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    tmsize_t written = 0;
+    while (written < size) {
+        const ssize_t done =
+            ::write(file->fd_, bytes + written, static_cast<std::size_t>(size - written));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0) {
+            if (file->systemError_ == 0)
+                file->systemError_ = done < 0 ? errno : ENOSPC;
+            return -1;
+        }
+        written += done;
+    }
+    return written;
+}
+
+toff_t TiffFile::SeekProc(thandle_t self, toff_t offset, int whence) {
+    const off_t position =
+        ::lseek(static_cast<TiffFile*>(self)->fd_, static_cast<off_t>(offset), whence);
+    return position < 0 ? static_cast<toff_t>(-1) : static_cast<toff_t>(position);
+}
+
+int TiffFile::CloseProc(thandle_t self) {
+    auto* file = static_cast<TiffFile*>(self);
+    const int result = ::close(file->fd_);
+    file->fd_ = -1;
+    return result;
+}
+
+toff_t TiffFile::SizeProc(thandle_t self) {
+    struct stat info {};
+    return ::fstat(static_cast<TiffFile*>(self)->fd_, &info) == 0
+               ? static_cast<toff_t>(info.st_size)
+               : 0;
 }
 
 bool TiffFile::Close(std::string& error) {
@@ -54,7 +106,7 @@ bool TiffFile::Close(std::string& error) {
     const bool flushed = TIFFFlush(tiff_) == 1;
     TIFFClose(tiff_);
     tiff_ = nullptr;
-    if (!flushed || !lastError_.empty()) {
+    if (!flushed || systemError_ != 0 || !lastError_.empty()) {
         error = LastError("cannot write the TIFF file");
         return false;
     }
@@ -62,6 +114,8 @@ bool TiffFile::Close(std::string& error) {
 }
 
 std::string TiffFile::LastError(const char* fallback) const {
+    if (systemError_ != 0)
+        return std::strerror(systemError_);
     return lastError_.empty() ? std::string(fallback) : lastError_;
 }
 

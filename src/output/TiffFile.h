@@ -21,7 +21,9 @@ public:
     // `mode` as for TIFFOpen ("r", "w", ...). False with the library's reason in `error`.
     bool Open(const std::filesystem::path& path, const char* mode, std::string& error);
 
-    // The same on a descriptor open for writing; the descriptor itself stays open.
+    // The same on a descriptor open for writing; the descriptor itself stays open. A failed
+    // read or write of the file is then reported with the system's reason ("No space left on
+    // device"), not only with libtiff's description of what it was doing.
     bool OpenDescriptor(int fd, const char* mode, std::string& error);
 
     // Flushes pending data and closes; false with the reason when anything failed to be written.
@@ -29,7 +31,8 @@ public:
 
     TIFF* Handle() const { return tiff_; }
 
-    // The most recent error the library reported on this handle, or `fallback` when none.
+    // The system's reason for the first failed read or write of a descriptor-opened file, else
+    // the most recent error the library reported on this handle, else `fallback`.
     std::string LastError(const char* fallback) const;
 
 private:
@@ -39,7 +42,18 @@ private:
                             va_list args);
     static int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
+    // The descriptor's I/O for libtiff, remembering why a read or write failed.
+    static tmsize_t ReadProc(thandle_t self, void* data, tmsize_t size);
+    static tmsize_t WriteProc(thandle_t self, void* data, tmsize_t size);
+    static toff_t SeekProc(thandle_t self, toff_t offset, int whence);
+    static int CloseProc(thandle_t self);
+    static toff_t SizeProc(thandle_t self);
+    static int NoMapProc(thandle_t, void**, toff_t*) { return 0; }
+    static void NoUnmapProc(thandle_t, void*, toff_t) {}
+
     TIFF* tiff_ = nullptr;
+    int fd_ = -1;  // own duplicate of the descriptor given to OpenDescriptor
+    int systemError_ = 0;
     std::string lastError_;
 };
 

@@ -48,8 +48,8 @@ std::string Slurp(const std::filesystem::path& path) {
 
 }  // namespace
 
-CliResult RunCli(const std::vector<std::string>& args,
-                 const std::vector<std::string>& environment) {
+CliResult RunCli(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+                 const std::string& standardOutput) {
     // Output goes to files rather than pipes, so a chatty program can never block on a full
     // pipe while the test waits for it.
     const std::filesystem::path base =
@@ -66,8 +66,9 @@ CliResult RunCli(const std::vector<std::string>& args,
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(
+        &actions, STDOUT_FILENO, standardOutput.empty() ? outPath.c_str() : standardOutput.c_str(),
+        O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t child = -1;

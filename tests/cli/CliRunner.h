@@ -14,9 +14,11 @@ struct CliResult {
 };
 
 // args follow the program name. environment holds "NAME=VALUE" entries that replace or add to
-// the test's own environment, or "NAME" alone to remove a variable.
+// the test's own environment, or "NAME" alone to remove a variable. With `standardOutput`
+// (e.g. "/dev/full") the program writes there instead, and CliResult::out stays empty.
 CliResult RunCli(const std::vector<std::string>& args,
-                 const std::vector<std::string>& environment = {});
+                 const std::vector<std::string>& environment = {},
+                 const std::string& standardOutput = "");
 
 // The lines of a program's output, without their line ends.
 std::vector<std::string> OutputLines(const std::string& text);

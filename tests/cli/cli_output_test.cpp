@@ -1,11 +1,14 @@
 // lumigrab-cli pdf, tif and merge, run as the built program: documents, exit statuses and
 // failures named on standard error.
+#include "app/FileSizeLimit.h"
 #include "cli/CliRunner.h"
 #include "output/ImageFileWriter.h"
 #include "output/OutputTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
+
+#include <sys/stat.h>
 
 #include <opencv2/imgcodecs.hpp>
 
@@ -26,6 +29,9 @@ protected:
         cv::imwrite(Path("grey.png").string(), TestPage(120, 160, 1));
         ImageFileWriter().WriteBilevelTif(TestPage(200, 100, 1), Path("bw"));
         test::WriteBytes(Path("notes.txt"), "not an image");
+        cv::Mat noise(400, 400, CV_8UC3);
+        cv::randu(noise, 0, 256);
+        cv::imwrite(Path("noise.png").string(), noise);
     }
     std::string In(const std::string& name) const { return Path(name).string(); }
     CliResult Run(std::vector<std::string> args) {
@@ -142,6 +148,90 @@ TEST_F(CliOutputTest, UsageErrors) {
         EXPECT_NE(r.err.find("--help"), std::string::npos) << r.err;
     }
     EXPECT_EQ(Names().count("doc.pdf") + Names().count("doc.tif") + Names().count("m.jpg"), 0u);
+}
+
+// Each case: a command line whose output is one of its inputs. Every argument after the
+// command that is no option is a file in the test's folder.
+struct OverInputCase {
+    const char* name;
+    std::vector<std::string> args;
+};
+
+class CliOutputOverInputTest : public CliOutputTest,
+                               public ::testing::WithParamInterface<OverInputCase> {};
+
+TEST_P(CliOutputOverInputTest, IsRefusedNamingItAndTheInputIsKept) {
+    fs::create_symlink(Path("colour.jpg"), Path("alias.jpg"));
+    fs::create_directories(Path("sub"));
+    const auto before = test::ReadBytes(Path("colour.jpg"));
+    std::vector<std::string> args = GetParam().args;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i][0] != '-')
+            args[i] = In(args[i]);
+    }
+    const CliResult r = Run(args);
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("is one of the inputs"), std::string::npos) << r.err;
+    EXPECT_EQ(test::ReadBytes(Path("colour.jpg")), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CliOutputOverInputTest,
+    ::testing::Values(
+        OverInputCase{"PdfOverInput", {"pdf", "-o", "colour.jpg", "grey.png", "colour.jpg"}},
+        OverInputCase{"PdfOverInputThroughLink", {"pdf", "-o", "alias.jpg", "colour.jpg"}},
+        OverInputCase{"TifOverInputSpelledOtherwise",
+                      {"tif", "-o", "sub/../colour.jpg", "colour.jpg"}},
+        OverInputCase{"MergeBaseIsFirstInput",
+                      {"merge", "-o", "colour", "colour.jpg", "grey.png"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliOutputTest, SpecialFilesAreRefusedAndLinksFollowed) {
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0644), 0);
+    for (const std::string command : {"pdf", "tif"}) {
+        SCOPED_TRACE(command);
+        for (const std::string& out : {In("fifo"), std::string("/dev/null")}) {
+            const CliResult r = Run({command, "-o", out, In("colour.jpg")});
+            EXPECT_EQ(r.exitStatus, 1);
+            EXPECT_NE(r.err.find(out + ": is a"), std::string::npos) << r.err;
+        }
+        EXPECT_EQ(fs::status(Path("fifo")).type(), fs::file_type::fifo);
+
+        const fs::path link = Path("link." + command);
+        const fs::path real = Path("real." + command);
+        fs::create_symlink(real.filename(), link);
+        const CliResult r = Run({command, "-o", link.string(), In("colour.jpg")});
+        EXPECT_EQ(r.exitStatus, 0) << r.err;
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_GT(fs::file_size(real), 0u);
+    }
+}
+
+TEST_F(CliOutputTest, FullDiskNamesTheDocumentAndTheSystemReason) {
+    for (const std::string command : {"pdf", "tif"}) {
+        SCOPED_TRACE(command);
+        const std::string out = In("doc." + command);
+        CliResult r;
+        {
+            testing::FileSizeLimit limit(8192);
+            r = Run({command, "-o", out, In("noise.png"), In("colour.jpg")});
+        }
+        EXPECT_EQ(r.exitStatus, 1);
+        EXPECT_NE(r.err.find(out + ": File too large"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("error_no"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("no input could be read"), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(out));
+    }
+    for (const std::string& name : Names())
+        EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+}
+
+TEST_F(CliOutputTest, ResultsThatCannotBeWrittenToStandardOutputFailTheCommand) {
+    const CliResult r = RunCli(
+        {"--config", In("Sys.ini"), "pdf", "-o", In("doc.pdf"), In("colour.jpg")}, {}, "/dev/full");
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_NE(r.err.find("standard output"), std::string::npos) << r.err;
 }
 
 }  // namespace

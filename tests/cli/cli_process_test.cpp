@@ -61,10 +61,12 @@ TEST_F(CliProcessTest, OptionsChooseFormatAndColour) {
     EXPECT_EQ(Run({"--color", "bw", "--crop", "none", "--dpi", "300", "-o", out.string(), cards_}),
               0);
     EXPECT_EQ(Lines(), std::vector<std::string>{(out / "cards.tif").string()});
+    // Another folder: in this one the name "cards" is taken now.
+    const fs::path second = root_ / "second-out";
     EXPECT_EQ(Run({"--format", "png", "--color", "gray", "--crop=box=10,20,30,40", "--out",
-                   out.string(), cards_}),
+                   second.string(), cards_}),
               0);
-    const cv::Mat gray = cv::imread((out / "cards.PNG").string(), cv::IMREAD_UNCHANGED);
+    const cv::Mat gray = cv::imread((second / "cards.PNG").string(), cv::IMREAD_UNCHANGED);
     EXPECT_EQ(gray.type(), CV_8UC1);
     EXPECT_EQ(gray.size(), cv::Size(30, 40));
 }
@@ -118,6 +120,44 @@ TEST_F(CliProcessTest, SameNameFromTwoFoldersDoesNotOverwrite) {
     EXPECT_EQ(Run({"--out", out.string(), cards_, (root_ / "second" / "cards.png").string()}), 0);
     EXPECT_EQ(Lines(), (std::vector<std::string>{(out / "cards.jpg").string(),
                                                  (out / "cards-1.jpg").string()}));
+}
+
+TEST_F(CliProcessTest, InputNamedLikeAnEarlierOutputGetsItsOwnFile) {
+    fs::create_directories(root_ / "sub");
+    for (const fs::path& input : {root_ / "x.png", root_ / "sub" / "x.png", root_ / "x-1.png"})
+        fs::copy_file(cards_, input);
+    const fs::path out = root_ / "out";
+    EXPECT_EQ(Run({"--out", out.string(), (root_ / "x.png").string(),
+                   (root_ / "sub" / "x.png").string(), (root_ / "x-1.png").string()}),
+              0)
+        << err_.str();
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{(out / "x.jpg").string(), (out / "x-1.jpg").string(),
+                                        (out / "x-1-1.jpg").string()}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 3);
+}
+
+TEST_F(CliProcessTest, OutputsNeverReplaceInputsInTheOutputFolder) {
+    const fs::path photo = root_ / "in" / "photo.jpg";
+    cv::imwrite(photo.string(), cv::imread(cards_));
+    const auto before = fs::file_size(photo);
+    const auto written = fs::last_write_time(photo);
+    EXPECT_EQ(Run({"--crop", "none", "--out", (root_ / "in").string(), photo.string()}), 0);
+    EXPECT_EQ(Lines(), std::vector<std::string>{(root_ / "in" / "photo-1.jpg").string()});
+    EXPECT_EQ(fs::file_size(photo), before);
+    EXPECT_EQ(fs::last_write_time(photo), written);
+}
+
+TEST_F(CliProcessTest, TgaAndRasLeaveOnlyTheRequestedFiles) {
+    for (const char* format : {"tga", "ras"}) {
+        SCOPED_TRACE(format);
+        const fs::path out = root_ / format;
+        EXPECT_EQ(Run({"--format", format, "--out", out.string(), cards_}), 0) << err_.str();
+        const fs::path expected = out / (std::string("cards.") + format);
+        EXPECT_EQ(Lines(), std::vector<std::string>{expected.string()});
+        for (const auto& entry : fs::directory_iterator(out))
+            EXPECT_EQ(entry.path(), expected);
+    }
 }
 
 TEST_F(CliProcessTest, OutputFolderThatCannotBeCreated) {
