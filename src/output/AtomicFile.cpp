@@ -116,7 +116,8 @@ bool AtomicFile::Open(std::string* error) {
             *error = DescribeFileError(folder, "cannot create folder: " + ec.message());
         return false;
     }
-    folderFd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // Only a handle on the folder: writing into it needs no permission to list it.
+    folderFd_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folderFd_ < 0) {
         if (error)
             *error = DescribeFileError(folder, std::strerror(errno));

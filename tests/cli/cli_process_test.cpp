@@ -1,8 +1,11 @@
-// lumigrab-cli process, run in-process: outputs, names, exit statuses and bad inputs.
+// lumigrab-cli process, run in-process (as the built program where a fresh process matters):
+// outputs, names, exit statuses and bad inputs.
 #include "cli/CliRunner.h"
 #include "cli/Program.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -158,6 +161,24 @@ TEST_F(CliProcessTest, TgaAndRasLeaveOnlyTheRequestedFiles) {
         for (const auto& entry : fs::directory_iterator(out))
             EXPECT_EQ(entry.path(), expected);
     }
+}
+
+TEST_F(CliProcessTest, StaleTemporaryFilesAreSweptWhenTheFolderIsNextWritten) {
+    const fs::path out = root_ / "out";
+    fs::create_directories(out);
+    std::ofstream(out / ".lumigrab-k1lled00.tmp") << "left behind by a killed run";
+    // A temporary file that a writer in another process still holds.
+    const int held = ::open((out / ".lumigrab-writing0.tmp").c_str(), O_RDWR | O_CREAT, 0644);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &lock), 0);
+    // The real program: the sweep runs once per process and folder.
+    const testing::CliResult r = testing::RunCli(
+        {"--config", (root_ / "Sys.ini").string(), "process", "--out", out.string(), cards_});
+    ::close(held);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_FALSE(fs::exists(out / ".lumigrab-k1lled00.tmp"));
+    EXPECT_TRUE(fs::exists(out / ".lumigrab-writing0.tmp"));
 }
 
 TEST_F(CliProcessTest, OutputFolderThatCannotBeCreated) {
