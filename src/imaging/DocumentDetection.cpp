@@ -51,16 +51,31 @@ cv::Mat CloseGaps(const cv::Mat& edges) {
     return closed;
 }
 
+// What a search is for: the one page on the plate, which every piece found belongs to, or
+// several documents lying apart, each outlined on its own.
+enum class Documents { One, Several };
+
 // Pages lying inside the frame: outlines apart from the border, else (enclosed = true) the
-// regions inside closed outlines that were erased with clutter reaching the border.
-bool FindInnerPages(const cv::Mat& closed, double minimumArea, std::vector<Outline>& outlines,
-                    bool& enclosed) {
+// regions inside closed outlines that were erased with clutter reaching the border. Several
+// documents take the regions beside the outlines (`regions`): a card lying on a cable next to
+// cards lying free.
+bool FindInnerPages(const cv::Mat& closed, double minimumArea, Documents documents,
+                    std::vector<Outline>& outlines, bool& enclosed, std::vector<Outline>& regions) {
     cv::Mat cleared = closed.clone();
     ClearBorderConnected(cleared);
     outlines = AcceptRectangularOutlines(cleared, minimumArea);
     enclosed = outlines.empty();
-    if (enclosed)
+    if (enclosed) {
         outlines = AcceptEnclosedOutlines(closed, cleared, minimumArea);
+    } else if (documents == Documents::Several) {
+        regions = AcceptEnclosedOutlines(closed, cleared, minimumArea);
+        std::erase_if(regions, [&](const Outline& region) {
+            const cv::Rect box = cv::boundingRect(region);
+            return std::any_of(outlines.begin(), outlines.end(), [&](const Outline& outline) {
+                return !(box & cv::boundingRect(outline)).empty();
+            });
+        });
+    }
     return !outlines.empty();
 }
 
@@ -80,6 +95,18 @@ void ReplacePrintByPaper(const cv::Mat& reduced, std::vector<Outline>& outlines,
         enclosed = true;
     } else {
         outlines.clear();
+    }
+}
+
+// The outlines as candidates in full-resolution coordinates, overlapping ones joined first.
+void AppendCandidates(std::vector<Outline> outlines, double scale, int widening,
+                      std::vector<cv::RotatedRect>& candidates) {
+    MergeOverlappingOutlines(outlines);
+    for (const Outline& outline : outlines) {
+        const cv::RotatedRect r = ToFullResolution(outline, scale, widening);
+        // An outline no wider than the aperture has no page inside it.
+        if (r.size.width > 0 && r.size.height > 0)
+            candidates.push_back(r);
     }
 }
 
@@ -114,10 +141,9 @@ bool FindPageBetweenLines(const cv::Mat& stepImage, const cv::Mat& edges, double
 
 }  // namespace
 
-// OpenCV reports what it cannot do (out of memory) by exceptions, which the public functions
-// turn into "nothing found" / empty results.
+// The search itself; OpenCV reports what it cannot do (out of memory) by exceptions.
 static bool FindCandidates(const cv::Mat& image, const DetectionParameters& parameters,
-                           std::vector<cv::RotatedRect>& candidates) {
+                           Documents documents, std::vector<cv::RotatedRect>& candidates) {
     if (!IsExchangeImage(image) || !ValidParameters(parameters))
         return false;
     const double scale = std::max(parameters.workingScale, kMinimumWorkingScale);
@@ -131,11 +157,14 @@ static bool FindCandidates(const cv::Mat& image, const DetectionParameters& para
     const cv::Mat closed = CloseGaps(edges);
     const double area = static_cast<double>(reduced.rows) * reduced.cols;
     const double innerArea = area * std::max(kMinimumInnerAreaFraction, parameters.minAreaFraction);
-    std::vector<Outline> outlines;
+    std::vector<Outline> outlines, regions;
     bool enclosed = false;
-    if (!FindInnerPages(closed, innerArea, outlines, enclosed)) {
+    if (!FindInnerPages(closed, innerArea, documents, outlines, enclosed, regions)) {
         outlines = AcceptCutOffOutlines(closed, area * parameters.minAreaFraction);
-        DropStrayBorderPieces(outlines, reduced.size());
+        // Pieces apart at the frame edge are desk texture beside the one page, or documents
+        // of their own.
+        if (documents == Documents::One)
+            DropStrayBorderPieces(outlines, reduced.size());
         enclosed = false;
         // These pieces may be a page running off the frame, or clutter around a page whose
         // outline broke. When they do not outline a page themselves, a page of straight edge
@@ -145,21 +174,27 @@ static bool FindCandidates(const cv::Mat& image, const DetectionParameters& para
             FindPageBetweenLines(steps, edges, innerArea, outlines, enclosed);
     }
     ReplacePrintByPaper(reduced, outlines, enclosed);
-    const int widening = enclosed ? 0 : -parameters.gradientAperture;
-    MergeOverlappingOutlines(outlines);
-
-    for (const Outline& outline : outlines) {
-        const cv::RotatedRect r = ToFullResolution(outline, scale, widening);
-        // An outline no wider than the aperture has no page inside it.
-        if (r.size.width > 0 && r.size.height > 0)
-            candidates.push_back(r);
-    }
+    AppendCandidates(std::move(outlines), scale, enclosed ? 0 : -parameters.gradientAperture,
+                     candidates);
+    AppendCandidates(std::move(regions), scale, 0, candidates);
     return !candidates.empty();
+}
+
+// The search with OpenCV's exceptions turned into "nothing found".
+static bool FindCandidatesSafely(const cv::Mat& image, const DetectionParameters& parameters,
+                                 Documents documents, std::vector<cv::RotatedRect>& candidates) {
+    candidates.clear();
+    try {
+        return FindCandidates(image, parameters, documents, candidates);
+    } catch (const std::exception&) {
+        candidates.clear();
+        return false;
+    }
 }
 
 bool DetectDocuments(const cv::Mat& image, const DetectionParameters& parameters,
                      std::vector<cv::RotatedRect>& documents) {
-    return FindOutlineCandidates(image, parameters, documents);
+    return FindCandidatesSafely(image, parameters, Documents::Several, documents);
 }
 
 bool DetectDocument(const cv::Mat& image, const DetectionParameters& parameters,
@@ -196,13 +231,7 @@ cv::Mat DetectAndCut(const cv::Mat& image, int margin, const DetectionParameters
 
 bool FindOutlineCandidates(const cv::Mat& image, const DetectionParameters& parameters,
                            std::vector<cv::RotatedRect>& candidates) {
-    candidates.clear();
-    try {
-        return FindCandidates(image, parameters, candidates);
-    } catch (const std::exception&) {
-        candidates.clear();
-        return false;
-    }
+    return FindCandidatesSafely(image, parameters, Documents::One, candidates);
 }
 
 }  // namespace lumigrab

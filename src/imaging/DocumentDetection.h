@@ -41,6 +41,8 @@ bool DetectDocument(const cv::Mat& image, const DetectionParameters& parameters,
                     cv::RotatedRect& document);
 
 // Every candidate outline on its own, in detection order (several documents on one plate).
+// Unlike the search for one page, pieces apart at the frame edge stay documents of their own,
+// and a card lying in clutter that reaches the frame border is found beside cards lying free.
 bool DetectDocuments(const cv::Mat& image, const DetectionParameters& parameters,
                      std::vector<cv::RotatedRect>& documents);
 
