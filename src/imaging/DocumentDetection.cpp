@@ -173,7 +173,10 @@ static bool FindCandidates(const cv::Mat& image, const DetectionParameters& para
         if (!OutlinesAPage(steps, outlines))
             FindPageBetweenLines(steps, edges, innerArea, outlines, enclosed);
     }
-    ReplacePrintByPaper(reduced, outlines, enclosed);
+    // Cards cut off by the frame edge show no step along the edge, as print does; several
+    // documents lying apart are not print on one page.
+    if (documents == Documents::One)
+        ReplacePrintByPaper(reduced, outlines, enclosed);
     AppendCandidates(std::move(outlines), scale, enclosed ? 0 : -parameters.gradientAperture,
                      candidates);
     AppendCandidates(std::move(regions), scale, 0, candidates);
