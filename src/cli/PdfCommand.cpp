@@ -23,10 +23,6 @@ int RunPdf(CommandContext& context, std::span<const std::string> args) {
         return kExitSomeFailed;
 
     PdfDocument document;
-    if (!document.Valid(error)) {
-        ReportFailure(context, out, error);
-        return kExitSomeFailed;
-    }
     const PageInputsResult added =
         AddInputPages(context, "pdf", inputs, [&](const std::string& input, std::string& failure) {
             std::string reason;

@@ -23,26 +23,15 @@ std::string DescribeSpecialFile(mode_t mode) {
     return "is not a regular file";
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 }  // namespace
 
-bool ReadInputFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes,
-                   std::string& reason) {
-    bytes.clear();
+InputFile::~InputFile() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool InputFile::Open(const std::filesystem::path& path, std::string& reason) {
+    path_ = path;
     // Looked at before opening: opening some devices has effects of its own.
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
@@ -55,12 +44,12 @@ bool ReadInputFile(const std::filesystem::path& path, std::vector<std::uint8_t>&
     }
     // Non-blocking, and checked again on the descriptor: the name may have been replaced by a
     // named pipe in between.
-    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (fd.Get() < 0) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) {
         reason = std::strerror(errno);
         return false;
     }
-    if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
         reason = DescribeSpecialFile(info.st_mode);
         return false;
     }
@@ -73,26 +62,37 @@ bool ReadInputFile(const std::filesystem::path& path, std::vector<std::uint8_t>&
                  " bytes is larger than any picture this program reads";
         return false;
     }
-    bytes.resize(static_cast<std::size_t>(info.st_size));
+    size_ = static_cast<std::uint64_t>(info.st_size);
+    return true;
+}
+
+bool InputFile::Read(std::uint64_t offset, std::uint64_t length, std::vector<std::uint8_t>& bytes,
+                     std::string& reason) const {
+    return ReadFully(fd_, offset, length, bytes, reason);
+}
+
+bool ReadFully(int fd, std::uint64_t offset, std::uint64_t length, std::vector<std::uint8_t>& bytes,
+               std::string& reason) {
+    bytes.resize(length);
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t got = ::read(fd.Get(), bytes.data() + done, bytes.size() - done);
+        const ssize_t got = ::pread(fd, bytes.data() + done, bytes.size() - done,
+                                    static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0) {
-            reason = std::strerror(errno);
+        if (got <= 0) {
+            reason = got < 0 ? std::strerror(errno) : "the file shrank while it was read";
             return false;
         }
-        if (got == 0)
-            break;  // the file shrank while being read
         done += static_cast<std::size_t>(got);
     }
-    bytes.resize(done);
-    if (bytes.empty()) {
-        reason = "empty file";
-        return false;
-    }
     return true;
+}
+
+bool ReadInputFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes,
+                   std::string& reason) {
+    InputFile file;
+    return file.Open(path, reason) && file.Read(0, file.Size(), bytes, reason);
 }
 
 }  // namespace lumigrab

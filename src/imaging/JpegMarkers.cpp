@@ -126,6 +126,8 @@ bool ScanJpegMarkers(std::span<const std::uint8_t> data, JpegLayout& layout, std
                 reason = "damaged JPEG frame header";
                 return false;
             }
+            layout.frameMarker = marker;
+            layout.precision = segment[0];
             layout.height = BigEndian16(&segment[1]);
             layout.width = BigEndian16(&segment[3]);
             layout.components = segment[5];

@@ -15,6 +15,9 @@ struct JpegLayout {
     int width = 0;
     int height = 0;
     int components = 0;
+    int precision = 0;  // bits per sample
+    int frameMarker =
+        0;  // 0xC0 baseline, 0xC1 extended, 0xC2 progressive, ... (Huffman below 0xC8)
     int orientation = 1;    // EXIF orientation 1..8; 1 (as stored) without EXIF data
     bool complete = false;  // the data reaches its end-of-image marker
 };

@@ -27,8 +27,6 @@ PdfBuildResult PdfBuilder::BuildPdf(const std::vector<std::filesystem::path>& pa
         return result;
     }
     PdfDocument document;
-    if (!document.Valid(result.error))
-        return result;
     for (const std::filesystem::path& page : pages) {
         std::string reason;
         if (!document.AddImagePage(page, reason))
@@ -41,7 +39,7 @@ PdfBuildResult PdfBuilder::BuildPdf(const std::vector<std::filesystem::path>& pa
 bool ImageToPdf(const std::filesystem::path& imagePath, std::string* error) {
     std::string reason;
     PdfDocument document;
-    if (!document.Valid(reason) || !document.AddImagePage(imagePath, reason)) {
+    if (!document.AddImagePage(imagePath, reason)) {
         if (error)
             *error = DescribeFileError(imagePath, reason);
         return false;

@@ -5,20 +5,104 @@
 #include "imaging/InputFile.h"
 #include "imaging/JpegMarkers.h"
 #include "output/AtomicFile.h"
-#include "output/ImageEncoder.h"
+#include "output/Group4Data.h"
 #include "output/JpegEncoder.h"
+#include "output/MemoryFile.h"
 #include "output/PageFile.h"
-#include "output/ScratchFile.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <vector>
 
 namespace lumigrab {
 namespace {
 
 // Quality of the JPEG that pages in other formats are re-encoded to.
 constexpr int kReencodeQuality = 90;
+// The first bytes of a file, which hold the header of every format read but TGA.
+constexpr std::uint64_t kHeadBytes = 256 * 1024;
+// Embedded JPEG files are kept open until the PDF is written, at most this many.
+constexpr int kMaxOpenInputs = 256;
+
+// The colour space of JPEG data with `components` components; empty for counts PDF has none
+// for. Four-component (CMYK) JPEGs store their inks inverted, as Adobe's writers do.
+std::string JpegColourSpace(int components) {
+    switch (components) {
+        case 1:
+            return "/ColorSpace /DeviceGray";
+        case 3:
+            return "/ColorSpace /DeviceRGB";
+        case 4:
+            return "/ColorSpace /DeviceCMYK /Decode [1 0 1 0 1 0 1 0]";
+        default:
+            return {};
+    }
+}
+
+// Whether PDF's DCT filter takes this JPEG data as it is: 8-bit samples, Huffman coding, and a
+// colour space PDF has.
+bool IsEmbeddable(const JpegLayout& layout) {
+    return layout.precision == 8 && layout.frameMarker <= 0xC2 &&
+           !JpegColourSpace(layout.components).empty();
+}
+
+void DescribeJpeg(const JpegLayout& layout, PdfPageImage& page) {
+    page.width = layout.width;
+    page.height = layout.height;
+    page.entries = JpegColourSpace(layout.components) + " /BitsPerComponent 8 /Filter /DCTDecode";
+}
+
+bool ReencodeAsJpeg(std::span<const std::uint8_t> data, PdfPageImage& page, std::string& error) {
+    const cv::Mat image = DecodeImageData(data, ImageChannels::Own, error);
+    if (image.empty())
+        return false;
+    const JpegEncoder encoder(kReencodeQuality, 96, 96);
+    if (!encoder.Supports(image)) {
+        error = "image too large to re-encode";
+        return false;
+    }
+    MemoryFile memory;
+    JpegLayout layout;
+    if (!memory.Create(error) || !encoder.Encode(image, memory.Fd(), error) ||
+        !memory.ReadAll(page.data, error) || !ScanJpegMarkers(page.data, layout, error))
+        return false;
+    DescribeJpeg(layout, page);
+    return true;
+}
+
+// Whether JPEG data whose first bytes `head` gave `layout` runs to its end-of-image marker.
+// Usually the file simply ends with it; otherwise (data after the marker) the whole file is
+// walked.
+bool IsCompleteJpeg(const InputFile& input, const std::vector<std::uint8_t>& head,
+                    const JpegLayout& layout, std::string& error) {
+    if (layout.complete)
+        return true;
+    if (head.size() == input.Size())
+        return false;
+    std::vector<std::uint8_t> bytes;
+    if (!input.Read(input.Size() - 2, 2, bytes, error))
+        return false;
+    if (bytes[0] == 0xFF && bytes[1] == 0xD9)
+        return true;
+    JpegLayout whole;
+    return input.Read(0, input.Size(), bytes, error) && ScanJpegMarkers(bytes, whole, error) &&
+           whole.complete;
+}
+
+// One-bit TIFF pages stay one-bit: CCITT Group 4, as compact as the TIFF itself. False with an
+// empty `error` when the TIFF is not one-bit.
+bool LoadBilevelPage(const std::filesystem::path& file, PdfPageImage& page, std::string& error) {
+    BilevelPage bits;
+    if (!ReadBilevelTiff(file, bits, error) || !EncodeGroup4(bits, page.data, error))
+        return false;
+    page.width = bits.bytesPerRow * 8;
+    page.height = bits.height;
+    // The coded runs mark set bits black; with BlackIs1 left false the decoder emits 0, black
+    // in DeviceGray, for them.
+    page.entries =
+        "/ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /CCITTFaxDecode "
+        "/DecodeParms << /K -1 /Columns " +
+        std::to_string(page.width) + " /Rows " + std::to_string(page.height) + " >>";
+    return true;
+}
 
 }  // namespace
 
@@ -28,124 +112,58 @@ PdfPageSize PageSizeForImage(int width, int height) {
     return {std::max(width * scale, kMinPdfPageSide), std::max(height * scale, kMinPdfPageSide)};
 }
 
-PdfDocument::PdfDocument() {
-    doc_ = HPDF_New(&PdfDocument::OnError, this);
-    if (!doc_)
-        return;
-    HPDF_SetPageMode(doc_, HPDF_PAGE_MODE_USE_NONE);
-    HPDF_SetCompressionMode(doc_, HPDF_COMP_ALL);
-}
-
-PdfDocument::~PdfDocument() {
-    if (doc_)
-        HPDF_Free(doc_);
-}
-
-bool PdfDocument::Valid(std::string& error) const {
-    if (!doc_)
-        error = "error: cannot create PdfDoc object";
-    return doc_ != nullptr;
-}
-
-void PdfDocument::OnError(HPDF_STATUS errorNo, HPDF_STATUS detailNo, void* self) {
-    char text[64];
-    std::snprintf(text, sizeof text, "ERROR: error_no=%04X, detail_no=%u",
-                  static_cast<unsigned>(errorNo), static_cast<unsigned>(detailNo));
-    static_cast<PdfDocument*>(self)->libraryError_ = text;
-}
-
-std::string PdfDocument::TakeError(const char* fallback) {
-    std::string error = libraryError_.empty() ? std::string(fallback) : libraryError_;
-    libraryError_.clear();
-    // libharu refuses every later call on a document with a pending error.
-    HPDF_ResetError(doc_);
-    return error;
-}
-
-HPDF_Image PdfDocument::LoadDecodedImage(std::span<const std::uint8_t> data, std::string& error) {
-    const cv::Mat image = DecodeImageData(data, ImageChannels::Own, error);
-    if (image.empty())
-        return nullptr;
-    const JpegEncoder encoder(kReencodeQuality, 96, 96);
-    if (!encoder.Supports(image)) {
-        error = "image too large to re-encode";
-        return nullptr;
-    }
-    ScratchFile scratch;
-    if (!scratch.Create(".jpg", error) || !encoder.Encode(image, scratch.Fd(), error)) {
-        return nullptr;
-    }
-    HPDF_Image loaded = HPDF_LoadJpegImageFromFile(doc_, scratch.Path().c_str());
-    if (!loaded)
-        error = TakeError("cannot embed the re-encoded page");
-    return loaded;
-}
-
-HPDF_Image PdfDocument::LoadJpegImage(std::span<const std::uint8_t> data, std::string& error) {
-    JpegLayout layout;
-    if (!ScanJpegMarkers(data, layout, error))
-        return nullptr;
-    // Embedded as it is, so it is checked as a whole here: data cut short would make a page
-    // that viewers show half grey.
-    if (!layout.complete) {
-        error = "truncated JPEG data";
-        return nullptr;
-    }
-    // Embedded byte for byte: no generation loss, and no decoding work.
-    if (HPDF_Image image =
-            HPDF_LoadJpegImageFromMem(doc_, data.data(), static_cast<HPDF_UINT>(data.size())))
-        return image;
-    // A JPEG variant the embedder does not take may still decode.
-    const std::string embedError = TakeError("cannot embed the JPEG data");
-    HPDF_Image image = LoadDecodedImage(data, error);
-    if (!image)
-        error = embedError;
-    return image;
-}
-
-HPDF_Image PdfDocument::LoadPageImage(const std::filesystem::path& file, std::string& error) {
-    std::vector<std::uint8_t> data;
-    ImageHeader header;
-    // Every page is held to the pixel limit from its header, embedded or decoded.
-    if (!ReadInputFile(file, data, error) || !ReadImageHeader(data, header, error))
-        return nullptr;
-    if (header.format == ImageFormat::Jpeg)
-        return LoadJpegImage(data, error);
-    if (header.format == ImageFormat::Tiff) {
-        BilevelPage page;
-        if (ReadBilevelTiff(file, page, error)) {
-            // Stored CCITT-compressed by the library, as compact as the TIFF itself. The
-            // coded runs mark set bits black; BlackIs1 false then makes the decoder emit 0,
-            // black in DeviceGray, for them.
-            HPDF_Image image = HPDF_Image_LoadRaw1BitImageFromMem(
-                doc_, page.bits.data(), static_cast<HPDF_UINT>(page.width),
-                static_cast<HPDF_UINT>(page.height), static_cast<HPDF_UINT>(page.bytesPerRow),
-                HPDF_FALSE, HPDF_TRUE);
-            if (!image)
-                error = TakeError("cannot embed the one-bit page");
-            return image;
-        }
-        if (!error.empty())
-            return nullptr;
-    }
-    return LoadDecodedImage(data, error);
-}
-
 bool PdfDocument::AddImagePage(const std::filesystem::path& file, std::string& error) {
-    HPDF_Image image = LoadPageImage(file, error);
-    if (!image)
+    auto input = std::make_unique<InputFile>();
+    std::vector<std::uint8_t> head;
+    ImageHeader header;
+    if (!input->Open(file, error) ||
+        !input->Read(0, std::min(input->Size(), kHeadBytes), head, error))
         return false;
-    const PdfPageSize size = PageSizeForImage(static_cast<int>(HPDF_Image_GetWidth(image)),
-                                              static_cast<int>(HPDF_Image_GetHeight(image)));
-    HPDF_Page page = HPDF_AddPage(doc_);
-    if (!page || HPDF_Page_SetWidth(page, static_cast<HPDF_REAL>(size.width)) != HPDF_OK ||
-        HPDF_Page_SetHeight(page, static_cast<HPDF_REAL>(size.height)) != HPDF_OK ||
-        HPDF_Page_DrawImage(page, image, 0, 0, static_cast<HPDF_REAL>(size.width),
-                            static_cast<HPDF_REAL>(size.height)) != HPDF_OK) {
-        error = TakeError("cannot add the page");
-        return false;
+    // Every page is held to the pixel limit from its header, embedded or decoded. A header that
+    // is not within the first bytes (TGA's footer, JPEG behind large metadata) is looked for in
+    // the whole file.
+    if (!ReadImageHeader(head, header, error)) {
+        if (head.size() == input->Size() || !input->Read(0, input->Size(), head, error))
+            return false;
+        error.clear();
+        if (!ReadImageHeader(head, header, error))
+            return false;
     }
-    ++pages_;
+    PdfPageImage page;
+    if (header.format == ImageFormat::Jpeg) {
+        JpegLayout layout;
+        if (!ScanJpegMarkers(head, layout, error))
+            return false;
+        // Embedded as it is, so it is checked as a whole here: data cut short would make a page
+        // that viewers show half grey.
+        if (!IsCompleteJpeg(*input, head, layout, error)) {
+            if (error.empty())
+                error = "truncated JPEG data";
+            return false;
+        }
+        if (IsEmbeddable(layout)) {
+            // Copied from the file to the PDF when it is written; only a bounded number of
+            // files is kept open, later ones are held in memory.
+            DescribeJpeg(layout, page);
+            if (openInputs_ < kMaxOpenInputs) {
+                page.source = std::move(input);
+                ++openInputs_;
+            } else if (!input->Read(0, input->Size(), page.data, error)) {
+                return false;
+            }
+            pages_.push_back(std::move(page));
+            return true;
+        }
+    } else if (header.format == ImageFormat::Tiff && LoadBilevelPage(file, page, error)) {
+        pages_.push_back(std::move(page));
+        return true;
+    }
+    // A TIFF that is not one-bit leaves no error; every other picture is decoded.
+    if (!error.empty() ||
+        (head.size() < input->Size() && !input->Read(0, input->Size(), head, error)) ||
+        !ReencodeAsJpeg(head, page, error))
+        return false;
+    pages_.push_back(std::move(page));
     return true;
 }
 
@@ -153,30 +171,11 @@ bool PdfDocument::Save(const std::filesystem::path& target, std::string& error) 
     AtomicFile file(target);
     if (!file.Open(&error))
         return false;
-    // Built in memory and written by us rather than by the library's own file writer, which
-    // neither reports why a write failed nor checks the data it flushes when it closes the file.
-    if (HPDF_SaveToStream(doc_) != HPDF_OK) {
-        error = DescribeFileError(target, TakeError("cannot build the PDF"));
+    std::string reason;
+    if (!WritePdf(file.Fd(), pages_, reason)) {
+        error = DescribeFileError(target, reason);
         return false;
     }
-    std::vector<HPDF_BYTE> chunk(1 << 16);
-    for (;;) {
-        HPDF_UINT32 size = static_cast<HPDF_UINT32>(chunk.size());
-        const HPDF_STATUS status = HPDF_ReadFromStream(doc_, chunk.data(), &size);
-        std::string reason;
-        if (size > 0 && !WriteAllBytes(file.Fd(), chunk.data(), size, reason)) {
-            error = DescribeFileError(target, reason);
-            return false;
-        }
-        if (status == HPDF_STREAM_EOF)
-            break;
-        if (status != HPDF_OK) {
-            error = DescribeFileError(target, TakeError("cannot build the PDF"));
-            return false;
-        }
-    }
-    // The end of the data is reported as an error; it leaves nothing to report.
-    TakeError("");
     return file.Commit(&error);
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 namespace lumigrab {
 namespace {
@@ -246,6 +247,97 @@ TEST_F(PdfBuilderTest, ImageToPdfOfANonImageFailsWithoutAFile) {
     EXPECT_FALSE(ImageToPdf(Path("notes.txt"), &error));
     EXPECT_NE(error.find("notes.txt"), std::string::npos) << error;
     EXPECT_EQ(Names(), std::set<std::string>{"notes.txt"});
+}
+
+}  // namespace
+}  // namespace lumigrab
+
+namespace lumigrab {
+namespace {
+
+// Page files larger than the first bytes the builder looks at, each judged as a whole.
+struct LargePageCase {
+    std::string name;
+    std::function<void(const fs::path&)> write;
+    bool embedded;
+    std::string reason;  // why the page is refused, when it is
+};
+
+class PdfLargePages : public PdfBuilderTest, public ::testing::WithParamInterface<LargePageCase> {};
+
+std::vector<unsigned char> NoisyJpeg() {
+    cv::Mat noise(600, 800, CV_8UC3);
+    cv::randu(noise, 0, 255);
+    std::vector<unsigned char> jpeg;
+    cv::imencode(".jpg", noise, jpeg, {cv::IMWRITE_JPEG_QUALITY, 95});
+    return jpeg;
+}
+
+void WriteAll(const fs::path& path, const std::vector<unsigned char>& bytes) {
+    test::WriteBytes(path, std::string(bytes.begin(), bytes.end()));
+}
+
+TEST_P(PdfLargePages, AreJudgedAsAWhole) {
+    const fs::path page = Path("page");
+    GetParam().write(page);
+    ASSERT_GT(fs::file_size(page), 256u * 1024u);
+    PdfBuildResult result;
+    const fs::path pdf = Build({Jpeg("first.jpg", 50, 40), page}, &result);
+    EXPECT_EQ(PageCount(pdf), GetParam().embedded ? 2 : 1);
+    if (GetParam().embedded) {
+        EXPECT_TRUE(result.skipped.empty());
+    } else {
+        ASSERT_EQ(result.skipped.size(), 1u);
+        EXPECT_EQ(result.skipped[0].reason, GetParam().reason);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PdfLargePages,
+    ::testing::Values(LargePageCase{"TgaWithItsFooterAtTheEnd",
+                                    [](const fs::path& p) {
+                                        ImageFileWriter().WriteImageFile(p.string() + ".tga",
+                                                                         TestPage(400, 300));
+                                        fs::rename(p.string() + ".tga", p);
+                                    },
+                                    true, ""},
+                      LargePageCase{"JpegFollowedByOtherData",
+                                    [](const fs::path& p) {
+                                        std::vector<unsigned char> jpeg = NoisyJpeg();
+                                        jpeg.insert(jpeg.end(), 1000, 0x55);
+                                        WriteAll(p, jpeg);
+                                    },
+                                    true, ""},
+                      LargePageCase{"JpegCutShort",
+                                    [](const fs::path& p) {
+                                        std::vector<unsigned char> jpeg = NoisyJpeg();
+                                        jpeg.erase(jpeg.end() - 1000, jpeg.end());
+                                        WriteAll(p, jpeg);
+                                    },
+                                    false, "truncated JPEG data"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(PdfBuilderTest, ManyJpegPagesAllReachThePdf) {
+    // More pages than the builder keeps files open for.
+    std::vector<fs::path> pages;
+    for (int i = 0; i < 300; ++i)
+        pages.push_back(Jpeg("p" + std::to_string(i) + ".jpg", 8 + i % 5, 8));
+    const fs::path pdf = Build(pages);
+    EXPECT_EQ(PageCount(pdf), 300);
+    const auto bytes = ReadBytes(pdf);
+    EXPECT_TRUE(Contains(bytes, ReadBytes(pages.front())));
+    EXPECT_TRUE(Contains(bytes, ReadBytes(pages.back())));
+}
+
+TEST_F(PdfBuilderTest, PageFileShrinkingBeforeTheSaveFailsItNamingTheFile) {
+    const fs::path page = Jpeg("page.jpg", 300, 200);
+    PdfDocument document;
+    std::string error;
+    ASSERT_TRUE(document.AddImagePage(page, error)) << error;
+    fs::resize_file(page, fs::file_size(page) / 2);
+    EXPECT_FALSE(document.Save(Path("doc.pdf"), error));
+    EXPECT_NE(error.find(page.string()), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(Path("doc.pdf")));
 }
 
 }  // namespace
