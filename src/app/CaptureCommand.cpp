@@ -84,13 +84,11 @@ CaptureReport RunCapture(SystemSettings& settings, const CaptureCommandInputs& i
         report.outcome = CaptureOutcome::Cancelled;
         return report;
     }
-    if (settings.TypeofImageName == kNamingFree && !collecting) {
+    // A typed name may replace a file on purpose (the dialog asked); any other name never
+    // replaces an existing file: the saver moves it to the next free name.
+    const bool confirmedName = settings.TypeofImageName == kNamingFree && !collecting;
+    if (confirmedName)
         settings.freeName = report.basePath.filename().string();
-    } else {
-        // A typed name may replace a file on purpose (the dialog asked); an automatic one
-        // must never replace an earlier capture.
-        report.basePath = UnusedBasePath(report.basePath);
-    }
 
     const std::vector<cv::Mat> images = GrabAndProcess(working, devices, inputs.grab);
     settings.customCropRect = working.customCropRect;
@@ -102,9 +100,7 @@ CaptureReport RunCapture(SystemSettings& settings, const CaptureCommandInputs& i
     CImageSaver saver(settings.Current);
     saver.SetSettings(working);
     saver.SetBarcodeStage(inputs.barcodeStage);
-    // Only a typed name was confirmed by the user (the dialog asks before accepting an
-    // existing file); every other name is claimed without replacing anything.
-    saver.SetReplaceConfirmed(settings.TypeofImageName == kNamingFree && !collecting);
+    saver.SetReplaceConfirmed(confirmedName);
     saver.SaveImages(images, report.basePath, report.saved);
     report.failures = saver.Failures();
     report.outcome = CaptureOutcome::Saved;

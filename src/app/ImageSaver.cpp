@@ -24,11 +24,13 @@ std::filesystem::path WithSuffix(const std::filesystem::path& base, const std::s
     return path;
 }
 
-// The next base name to try after `taken` was found taken. UnusedBasePath looks at the names
-// in the folder as they are spelled; a file system that also finds a name spelled otherwise
-// (upper and lower case on vfat) may call a name taken that it sees as free.
-std::filesystem::path NextBasePath(const std::filesystem::path& taken) {
-    const std::filesystem::path next = UnusedBasePath(taken);
+// The next base name to try after `taken`, tried for `base`, was found taken: the first free one
+// of base, base-1, base-2, ... now. UnusedBasePath looks at the names in the folder as they are
+// spelled; a file system that also finds a name spelled otherwise (upper and lower case on
+// vfat) may call a name taken that it sees as free, and then the search goes on past it.
+std::filesystem::path NextBasePath(const std::filesystem::path& base,
+                                   const std::filesystem::path& taken) {
+    const std::filesystem::path next = UnusedBasePath(base);
     return next != taken ? next : UnusedBasePath(WithSuffix(taken, "-1"));
 }
 
@@ -120,6 +122,9 @@ int CImageSaver::SaveImages(const std::vector<cv::Mat>& images, const std::files
     const ReplacePolicy policy = replaceConfirmed_ && images.size() == 1 && working == base
                                      ? ReplacePolicy::ReplaceRegular
                                      : ReplacePolicy::ClaimNew;
+    const std::filesystem::path chosen = working;
+    if (policy == ReplacePolicy::ClaimNew)
+        working = UnusedBasePath(chosen);
     for (size_t i = 0; i < images.size(); ++i) {
         std::filesystem::path written;
         std::string error;
@@ -130,7 +135,7 @@ int CImageSaver::SaveImages(const std::vector<cv::Mat>& images, const std::files
             if (status != WriteStatus::NameTaken)
                 break;
             // Another writer got the name first: this and the following images move on.
-            working = NextBasePath(working);
+            working = NextBasePath(chosen, working);
         }
         if (status == WriteStatus::Written) {
             saved.push_back(written);

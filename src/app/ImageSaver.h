@@ -76,9 +76,10 @@ public:
 
     // Writes every image: with one image under the base path itself, with several under base
     // + "_00", "_01", ...; the extension and writer follow IMG_FORMAT and COLOR. Unless the
-    // name was confirmed, no existing file is replaced: each name is claimed atomically, and
-    // when another file has it, this and the following images move to the next free base
-    // name (UnusedBasePath). Paths of files that were really written are appended to
+    // name was confirmed, no existing file is replaced: the images go under the first free base
+    // name of base, base-1, base-2, ... (UnusedBasePath), each name is claimed atomically, and
+    // when another writer got one first, this and the following images move on to the next
+    // free base name. Paths of files that were really written are appended to
     // `saved`; every failure is kept in Failures() with its reason, and the other images are
     // still written. Returns 0.
     int SaveImages(const std::vector<cv::Mat>& images, const std::filesystem::path& base,

@@ -1,7 +1,6 @@
 // lumigrab-cli process: image files in, processed pages out, each input as if the camera had
 // taken it (crop, colour, shadow, watermark, format).
 #include "app/ImageSaver.h"
-#include "app/Naming.h"
 #include "app/StorageLayout.h"
 #include "cli/CommandSettings.h"
 #include "cli/ProcessingOptions.h"
@@ -68,10 +67,8 @@ int RunProcess(CommandContext& context, std::span<const std::string> args) {
         // A name the program chooses: no existing file is replaced (an input in the output
         // folder, a page of an earlier input of the same name, another program's file); the
         // next free name is taken instead.
-        saver.SaveImages(
-            pages,
-            UnusedBasePath(std::filesystem::path(*out) / std::filesystem::path(input).stem()),
-            saved);
+        saver.SaveImages(pages, std::filesystem::path(*out) / std::filesystem::path(input).stem(),
+                         saved);
         progress.Clear();
         for (const std::filesystem::path& path : saved)
             context.out << path.string() << '\n';

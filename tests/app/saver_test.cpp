@@ -97,13 +97,15 @@ TEST_F(SaverTest, TgaAndRasShowThroughAJpegCopyOutsideTheFolder) {
     for (const auto& [format, extension] : {std::pair{6, ".tga"}, std::pair{7, ".ras"}}) {
         SCOPED_TRACE(extension);
         fs::create_directories(root_ / extension);
-        // A file of the user's under the name the copy used to take stays untouched.
+        // The user confirmed "page" for the TGA or RAS file; their "page.jpg", the name the
+        // copy used to take, is another file and stays untouched.
         std::ofstream(root_ / extension / "page.jpg") << "the user's own";
         settings_.IMG_FORMAT = format;
         fs::path display;
         {
             CImageSaver saver(2);
             saver.SetSettings(settings_);
+            saver.SetReplaceConfirmed(true);
             std::vector<fs::path> saved;
             saver.SaveImages({page_}, root_ / extension / "page", saved);
             ASSERT_EQ(saved,
@@ -123,9 +125,9 @@ TEST_F(SaverTest, ExistingFilesAreNeverReplacedUnlessTheNameWasConfirmed) {
     std::ofstream(root_ / "scan.jpg") << "earlier";
     std::ofstream(root_ / "multi_01.jpg") << "earlier page";
     EXPECT_EQ(Save({page_}, root_ / "scan"), std::vector<fs::path>{root_ / "scan-1.jpg"});
-    // A taken numbered name moves that page and the following ones to the next free base.
+    // A name with a file of that base name, whatever its number or extension, is not used.
     EXPECT_EQ(Save({page_, page_, page_}, root_ / "multi"),
-              (std::vector<fs::path>{root_ / "multi_00.jpg", root_ / "multi-1_01.jpg",
+              (std::vector<fs::path>{root_ / "multi-1_00.jpg", root_ / "multi-1_01.jpg",
                                      root_ / "multi-1_02.jpg"}));
     EXPECT_EQ(Head(root_ / "scan.jpg", 64), "earlier");
     EXPECT_EQ(Head(root_ / "multi_01.jpg", 64), "earlier page");
