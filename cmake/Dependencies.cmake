@@ -14,6 +14,8 @@ pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
 pkg_check_modules(IMAGEQUANT REQUIRED IMPORTED_TARGET imagequant)
+pkg_check_modules(ZBAR REQUIRED IMPORTED_TARGET zbar)
+pkg_check_modules(ZXING REQUIRED IMPORTED_TARGET zxing)
 
 # libharu ships no CMake or pkg-config file on Debian 12.
 find_path(HPDF_INCLUDE_DIR hpdf.h REQUIRED)

@@ -12,6 +12,7 @@ extern const Command kProcessCommand;
 extern const Command kPdfCommand;
 extern const Command kTifCommand;
 extern const Command kMergeCommand;
+extern const Command kBarcodeCommand;
 
 namespace {
 
@@ -23,6 +24,7 @@ const std::array kCommands = {
     &kPdfCommand,
     &kTifCommand,
     &kMergeCommand,
+    &kBarcodeCommand,
 };
 
 }  // namespace
