@@ -26,6 +26,13 @@ set_target_properties(Hpdf::hpdf PROPERTIES IMPORTED_LOCATION ${HPDF_LIBRARY}
 
 if(LUMIGRAB_BUILD_TESTS)
   find_package(GTest REQUIRED)
+  # The recognition tests draw their barcodes with libzint, which ships no CMake or
+  # pkg-config file on Debian 12.
+  find_path(ZINT_INCLUDE_DIR zint.h REQUIRED)
+  find_library(ZINT_LIBRARY zint REQUIRED)
+  add_library(Zint::zint UNKNOWN IMPORTED)
+  set_target_properties(Zint::zint PROPERTIES IMPORTED_LOCATION ${ZINT_LIBRARY}
+                        INTERFACE_INCLUDE_DIRECTORIES ${ZINT_INCLUDE_DIR})
 endif()
 if(LUMIGRAB_BUILD_BENCH)
   find_package(benchmark REQUIRED)

@@ -10,7 +10,7 @@ packages=(
   libopencv-dev libjpeg62-turbo-dev libturbojpeg0-dev libtiff-dev libhpdf-dev
   libgif-dev libimagequant-dev libpng-dev
   # recognition, protocols, containers
-  libzbar-dev rapidjson-dev libzip-dev libssl-dev
+  libzbar-dev libzxing-dev rapidjson-dev libzip-dev libssl-dev
   # desktop program
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6svg6 libgl-dev
   # video and devices
@@ -19,6 +19,7 @@ packages=(
   libfontconfig-dev libfreetype-dev fonts-liberation fonts-noto-cjk
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth poppler-utils img2pdf libtiff-tools
+  libzint-dev zbar-tools python3-zxing-cpp python3-pil
 )
 
 missing=()

@@ -1,13 +1,12 @@
 // lumigrab-cli barcode: the codes the barcode stage of a capture finds in image files.
 #include "cli/Arguments.h"
+#include "cli/BarcodeLine.h"
 #include "cli/Command.h"
 #include "cli/InputImage.h"
 #include "recognition/BarcodeJson.h"
 #include "recognition/RecognizeBarcodes.h"
-#include "recognition/Utf8Sequence.h"
 
 #include <array>
-#include <cstdio>
 #include <string>
 
 namespace lumigrab::cli {
@@ -16,40 +15,6 @@ namespace {
 constexpr std::array kOptions = {
     OptionSpec{"json"},
 };
-
-void AppendByteEscape(std::string& out, unsigned char byte) {
-    char escape[8];
-    std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-    out += escape;
-}
-
-// One line per code whatever its bytes: newline, tab and backslash as \n, \t, \\, every
-// other control character and every byte outside valid UTF-8 as \xNN.
-std::string EscapedLineText(std::string_view text) {
-    std::string out;
-    for (size_t at = 0; at < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[at]);
-        const size_t length = Utf8SequenceLength(text, at);
-        if (length > 1) {
-            out.append(text, at, length);
-            at += length;
-            continue;
-        }
-        if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (c == '\\') {
-            out += "\\\\";
-        } else if (length == 0 || c < 0x20 || c == 0x7F) {
-            AppendByteEscape(out, c);
-        } else {
-            out += static_cast<char>(c);
-        }
-        ++at;
-    }
-    return out;
-}
 
 int RunBarcode(CommandContext& context, std::span<const std::string> args) {
     std::string error;
@@ -77,8 +42,8 @@ int RunBarcode(CommandContext& context, std::span<const std::string> args) {
             continue;
         }
         for (size_t code = 0; code < BarcodeCount(codes); ++code) {
-            context.out << EscapedLineText(BarcodeType(codes, code)) << '\t'
-                        << EscapedLineText(BarcodeData(codes, code)) << '\n';
+            context.out << BarcodeLineText(BarcodeType(codes, code)) << '\t'
+                        << BarcodeLineText(BarcodeData(codes, code)) << '\n';
         }
         context.out.flush();
     }

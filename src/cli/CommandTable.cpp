@@ -17,14 +17,8 @@ extern const Command kBarcodeCommand;
 namespace {
 
 const std::array kCommands = {
-    &kSettingsCommand,
-    &kCaptureCommand,
-    &kProcessCommand,
-    &kDetectCommand,
-    &kPdfCommand,
-    &kTifCommand,
-    &kMergeCommand,
-    &kBarcodeCommand,
+    &kSettingsCommand, &kCaptureCommand, &kProcessCommand, &kDetectCommand,
+    &kPdfCommand,      &kTifCommand,     &kMergeCommand,   &kBarcodeCommand,
 };
 
 }  // namespace

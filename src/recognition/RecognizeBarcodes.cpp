@@ -45,8 +45,8 @@ cv::Mat BelowBackground(const cv::Mat& image, const BackgroundThreshold& thresho
 }
 
 bool SupportedImage(const cv::Mat& image) {
-    return image.depth() == CV_8U && (image.channels() == 1 || image.channels() == 3 ||
-                                      image.channels() == 4);
+    return image.depth() == CV_8U &&
+           (image.channels() == 1 || image.channels() == 3 || image.channels() == 4);
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 
 #include "recognition/GrayPlane.h"
 
-// Results give their text as UTF-8 (std::string) rather than UTF-16.
-#define ZX_USE_UTF8
 #include <ZXing/ReadBarcode.h>
 #include <opencv2/imgproc.hpp>
 
@@ -17,9 +15,10 @@ constexpr double kSmallPicturePixels = 1.0e6;
 // Large pictures are halved until their shorter side would fall below this.
 constexpr int kShortestHalvedSide = 480;
 
-constexpr ZXing::BarcodeFormats kZbarSymbologies =
-    ZXing::BarcodeFormat::LinearCodes | ZXing::BarcodeFormat::PDF417 |
-    ZXing::BarcodeFormat::QRCode;
+// Linear codes only: there ZXing-cpp reads blurred and low-resolution photos that ZBar
+// misses, while ZBar finds QR codes as well. ZXing's QR search also tries every triple of
+// finder patterns, which takes minutes on a page full of small QR codes.
+constexpr ZXing::BarcodeFormats kLinearSymbologies = ZXing::BarcodeFormat::LinearCodes;
 
 const char* ZbarTypeName(ZXing::BarcodeFormat format) {
     using ZXing::BarcodeFormat;
@@ -45,31 +44,24 @@ const char* ZbarTypeName(ZXing::BarcodeFormat format) {
             return "DataBar";
         case BarcodeFormat::DataBarExpanded:
             return "DataBar-Exp";
-        case BarcodeFormat::PDF417:
-            return "PDF417";
-        case BarcodeFormat::QRCode:
-            return "QR-Code";
         default:
             return "UNKNOWN";
     }
 }
 
-// The data as ZBar would deliver it: 2-D codes as UTF-8 text, linear codes as their bytes.
+// The data as ZBar delivers it: the code's bytes, a UPC-A code with the leading 0 of its
+// EAN-13 form.
 std::string ZbarData(const ZXing::Result& result) {
-    using ZXing::BarcodeFormat;
-    const BarcodeFormat format = result.format();
-    if (format == BarcodeFormat::QRCode || format == BarcodeFormat::PDF417)
-        return result.text();
     const ZXing::ByteArray& bytes = result.bytes();
     std::string data(bytes.begin(), bytes.end());
-    if (format == BarcodeFormat::UPCA)
+    if (result.format() == ZXing::BarcodeFormat::UPCA)
         data.insert(0, 1, '0');
     return data;
 }
 
 bool Scan(const cv::Mat& gray, BarcodeList& list) {
     ZXing::DecodeHints hints;
-    hints.setFormats(kZbarSymbologies);
+    hints.setFormats(kLinearSymbologies);
     hints.setTryHarder(true);
     hints.setTryRotate(true);
     // The library's own downscaling is off: merging its results across scales fails an

@@ -12,10 +12,11 @@
 
 namespace lumigrab {
 
-// Scans an 8-bit image with any channel count (gray as in ScanBarcodes) for the symbologies
-// ZBar knows, at its own size and, when nothing is found there, at a second scale: twice the
-// size for small pictures (thin bars of low-resolution photos), halves for large ones.
-// Appends a type and a data text for every code found at the first scale that finds any.
+// Scans an 8-bit image with any channel count (gray as in ScanBarcodes) for linear codes
+// (EAN, UPC, CODE-128, CODE-39, CODE-93, I2/5, Codabar, DataBar) at its own size and, when nothing
+// is found there, at a second scale: twice the size for small pictures (thin bars of low-resolution
+// photos), halves for large ones. Appends a type and a data text for every code found at the first
+// scale that finds any.
 void ScanBarcodesWithZxing(const cv::Mat& image, BarcodeList& list);
 
 }  // namespace lumigrab
