@@ -2,7 +2,7 @@
 #include "cli/Arguments.h"
 #include "cli/BarcodeLine.h"
 #include "cli/Command.h"
-#include "cli/InputImage.h"
+#include "imaging/ImageFileReader.h"
 #include "recognition/BarcodeJson.h"
 #include "recognition/RecognizeBarcodes.h"
 
@@ -29,7 +29,7 @@ int RunBarcode(CommandContext& context, std::span<const std::string> args) {
     BarcodeList all;
     for (const std::string& input : parsed->Positional()) {
         std::string reason;
-        const cv::Mat picture = LoadInputImage(input, reason);
+        const cv::Mat picture = LoadImageFile(input, ImageChannels::Own, reason);
         if (picture.empty()) {
             ReportFailure(context, input, reason);
             status = kExitSomeFailed;
