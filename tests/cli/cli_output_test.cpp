@@ -227,12 +227,30 @@ TEST_F(CliOutputTest, FullDiskNamesTheDocumentAndTheSystemReason) {
         EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 }
 
-TEST_F(CliOutputTest, ResultsThatCannotBeWrittenToStandardOutputFailTheCommand) {
-    const CliResult r = RunCli(
-        {"--config", In("Sys.ini"), "pdf", "-o", In("doc.pdf"), In("colour.jpg")}, {}, "/dev/full");
+// Commands whose results go to standard output, run with it on a full device.
+struct PrintingCase {
+    const char* name;
+    std::vector<std::string> args;  // file names are in the test's folder
+};
+
+class CliUnwritableOutputTest : public CliOutputTest,
+                                public ::testing::WithParamInterface<PrintingCase> {};
+
+TEST_P(CliUnwritableOutputTest, FailsTheCommand) {
+    std::vector<std::string> args = {"--config", In("Sys.ini")};
+    for (const std::string& arg : GetParam().args)
+        args.push_back(arg.find('.') != std::string::npos ? In(arg) : arg);
+    const CliResult r = RunCli(args, {}, "/dev/full");
     EXPECT_EQ(r.exitStatus, 1);
     EXPECT_NE(r.err.find("standard output"), std::string::npos) << r.err;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CliUnwritableOutputTest,
+    ::testing::Values(PrintingCase{"Detect", {"detect", "colour.jpg"}},
+                      PrintingCase{"Pdf", {"pdf", "-o", "doc.pdf", "colour.jpg"}},
+                      PrintingCase{"Settings", {"settings"}}, PrintingCase{"Help", {"--help"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace lumigrab
