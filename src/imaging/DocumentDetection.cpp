@@ -80,7 +80,8 @@ bool FindInnerPages(const cv::Mat& closed, double minimumArea, Documents documen
 }
 
 // Outlines that are all print on a page filling the frame give way to the paper around them,
-// or to nothing (the whole frame) when that paper cannot be outlined.
+// or to nothing (the whole frame) when that paper cannot be outlined. Without any outline, a
+// page filling most of the frame is the paper under the frame's centre.
 void ReplacePrintByPaper(const cv::Mat& reduced, std::vector<Outline>& outlines, bool& enclosed) {
     const cv::Mat wiped = WipePrint(reduced);
     const cv::Mat wipedSteps = StepImage(wiped);
@@ -89,8 +90,11 @@ void ReplacePrintByPaper(const cv::Mat& reduced, std::vector<Outline>& outlines,
     });
     if (!print)
         return;
+    const cv::Point centre(reduced.cols / 2, reduced.rows / 2);
+    const std::vector<Outline> seeds =
+        outlines.empty() ? std::vector<Outline>{{centre, centre + cv::Point(1, 1)}} : outlines;
     Outline page;
-    if (FindPaperAroundPrint(wiped, outlines, page)) {
+    if (FindPaperAroundPrint(wiped, seeds, page)) {
         outlines = {page};
         enclosed = true;
     } else {

@@ -12,7 +12,7 @@ namespace {
 
 // Closing width as a share of the frame diagonal: wider than text lines, rules and the gaps
 // between table cells on a page filling the frame.
-constexpr double kPrintWidth = 0.025;
+constexpr double kPrintWidth = 0.05;
 // How far a roughly fitted side may lie from the edge it follows (share of the diagonal).
 constexpr double kSideReach = 0.015;
 // A step in the wiped frame: paper against desk, not the slow fall of the light.
@@ -23,6 +23,10 @@ constexpr double kNoEdge = 0.1;
 constexpr double kPaperDrift = 3;
 // The paper around print covers at least the print.
 constexpr double kPaperOverPrint = 1;
+// Paper stands this many levels above the rest of the frame.
+constexpr double kPaperContrast = 15;
+// Paper covering this share of the frame leaves nothing to cut away.
+constexpr double kNearlyAll = 0.95;
 
 double Diagonal(const cv::Mat& image) {
     return std::hypot(image.cols, image.rows);
@@ -42,6 +46,22 @@ bool AlongFrameBorder(cv::Point2f a, cv::Point2f b, cv::Size size, int reach) {
     const float bottom = static_cast<float>(size.height - 1);
     return near(a.x, b.x, 0) || near(a.y, b.y, 0) || near(a.x, b.x, right) ||
            near(a.y, b.y, bottom);
+}
+
+cv::Mat Gray(const cv::Mat& image) {
+    if (image.channels() == 1)
+        return image;
+    cv::Mat gray;
+    cv::cvtColor(image, gray, cv::COLOR_BGR2GRAY);
+    return gray;
+}
+
+// Paper is lighter than the rest of the frame: a patch of desk grain or cloth grown the same
+// way is not.
+bool LighterThanTheRest(const cv::Mat& gray, const cv::Mat& region) {
+    cv::Mat rest;
+    cv::bitwise_not(region, rest);
+    return cv::mean(gray, region)[0] >= cv::mean(gray, rest)[0] + kPaperContrast;
 }
 
 }  // namespace
@@ -86,14 +106,19 @@ bool FindPaperAroundPrint(const cv::Mat& wiped, const std::vector<Outline>& prin
             cv::floodFill(wiped, mask, seed, cv::Scalar(), nullptr, drift, drift, flags);
         }
     }
+    const cv::Mat region = mask(cv::Rect(1, 1, wiped.cols, wiped.rows));
     std::vector<Outline> regions;
-    cv::findContours(mask(cv::Rect(1, 1, wiped.cols, wiped.rows)), regions, cv::RETR_EXTERNAL,
-                     cv::CHAIN_APPROX_SIMPLE);
+    cv::findContours(region, regions, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
     const auto largest = std::max_element(
         regions.begin(), regions.end(),
         [](const Outline& a, const Outline& b) { return cv::contourArea(a) < cv::contourArea(b); });
-    if (largest == regions.end() || cv::contourArea(*largest) < kPaperOverPrint * printArea ||
-        !TouchesBorder(cv::boundingRect(*largest), wiped.size())) {
+    if (largest == regions.end())
+        return false;
+    // Paper over nearly all the frame is the whole frame: nothing to cut away.
+    const double area = cv::contourArea(*largest);
+    if (area < kPaperOverPrint * printArea || area > kNearlyAll * wiped.total() ||
+        !TouchesBorder(cv::boundingRect(*largest), wiped.size()) ||
+        !LighterThanTheRest(Gray(wiped), region)) {
         return false;
     }
     page = *largest;

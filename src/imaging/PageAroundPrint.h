@@ -25,7 +25,8 @@ bool IsPrintOnPaper(const cv::Mat& wipedSteps, const Outline& outline);
 
 // The paper around the print outlines in the wiped frame, grown from their centres while the
 // level changes gradually (uneven light) and stopped by steps (the page edge). True when that
-// paper reaches the frame border and is clearly larger than the print: page gets its outline.
+// paper reaches the frame border, covers at least the print, is lighter than the rest of the
+// frame and leaves some of the frame to cut away: page gets its outline.
 bool FindPaperAroundPrint(const cv::Mat& wiped, const std::vector<Outline>& print, Outline& page);
 
 }  // namespace lumigrab

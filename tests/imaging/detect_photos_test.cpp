@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <filesystem>
@@ -83,6 +84,45 @@ TEST(DetectPhotos, OutlinesCoverTheAnnotatedPages) {
         refinedSum += refined;
     }
     EXPECT_GE(refinedSum / static_cast<double>(photos.size()), 0.95);
+}
+
+// A close-up of the page on the dark desk: cut so that the page runs off the left, right and
+// bottom edges, and turned away at the top as a camera tilted back sees it. The outline covers
+// the visible page, not the whole frame with the desk above it.
+TEST(DetectPhotos, CloseUpRunningOffThreeEdgesCoversTheVisiblePage) {
+    const std::vector<AnnotatedPhoto> photos = ReadAnnotations();
+    const auto a4 = std::find_if(photos.begin(), photos.end(), [](const AnnotatedPhoto& p) {
+        return p.name == "a4-on-dark-background";
+    });
+    ASSERT_NE(a4, photos.end());
+    const cv::Mat picture = LoadPhoto(a4->name);
+    ASSERT_FALSE(picture.empty());
+    std::vector<cv::Point2f> page;
+    for (const cv::Point2f& p : a4->corners)
+        page.emplace_back(p.x * picture.cols, p.y * picture.rows);
+    const cv::Rect box = cv::boundingRect(page);
+    const cv::Rect crop = cv::Rect(box.x + box.width / 6, box.y - box.height / 8, box.width * 2 / 3,
+                                   box.height * 2 / 3) &
+                          cv::Rect(0, 0, picture.cols, picture.rows);
+    const float w = static_cast<float>(crop.width), h = static_cast<float>(crop.height);
+    const cv::Point2f from[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    const cv::Point2f to[4] = {{0.08f * w, 0}, {0.92f * w, 0}, {w, h}, {0, h}};
+    const cv::Mat tilt = cv::getPerspectiveTransform(from, to);
+    cv::Mat closeUp;
+    cv::warpPerspective(picture(crop), closeUp, tilt, crop.size(), cv::INTER_LINEAR,
+                        cv::BORDER_REPLICATE);
+    for (cv::Point2f& p : page)
+        p -= cv::Point2f(crop.tl());
+    cv::perspectiveTransform(page, page, tilt);
+    const std::vector<cv::Point2d> visible =
+        fixtures::ClipConvex({page.begin(), page.end()}, {{0, 0}, {w, 0}, {w, h}, {0, h}});
+
+    cv::RotatedRect document(cv::Point2f(w / 2, h / 2), cv::Size2f(w, h), 0);
+    DetectDocument(closeUp, {}, document);
+    const std::array<cv::Point2f, 4> outline = RotatedRectCornerPoints(document);
+    const double iou = fixtures::IoU({outline.begin(), outline.end()}, visible);
+    std::cout << "close-up running off three edges: outline IoU " << iou << "\n";
+    EXPECT_GE(iou, 0.9);
 }
 
 }  // namespace
