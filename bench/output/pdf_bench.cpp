@@ -88,18 +88,10 @@ void BM_WriteBilevelTifCapture(benchmark::State& state) {
         benchmark::DoNotOptimize(writer.WriteBilevelTif(grey, BenchFolder() / "capture"));
 }
 
-void BM_WriteGifCapture(benchmark::State& state) {
-    const lumigrab::ImageFileWriter writer;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(
-            writer.WriteImageFile(BenchFolder() / "capture.gif", ReferenceFrame()));
-}
-
 BENCHMARK(BM_PdfOf100JpegPages)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_Img2pdfOf100JpegPages)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_WriteJpegCapture)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteBilevelTifCapture)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_WriteGifCapture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,10 +1,16 @@
 #include "output/GifEncoder.h"
 
+#include "output/GifLzw.h"
+#include "output/NearestColour.h"
+
 #include <gif_lib.h>
 #include <libimagequant.h>
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -38,11 +44,23 @@ struct LiqDeleter {
 template <typename T>
 using LiqPtr = std::unique_ptr<T, LiqDeleter>;
 
+// The palette is chosen on a sample of about a megapixel (every k-th pixel of every k-th row)
+// at a quick speed setting of the quantiser: a page's colours are spread over large areas, and
+// quantising every pixel of a 13-megapixel page at the default setting takes over a second.
+// Each pixel then takes its nearest palette colour, without dithering.
+constexpr double kSamplePixels = 1024.0 * 1024.0;
+constexpr int kQuantiserSpeed = 7;
+
 bool QuantiseColour(const cv::Mat& bgr, IndexedImage& indexed, std::string& error) {
+    const double step = std::max(1.0, std::round(std::sqrt(bgr.total() / kSamplePixels)));
+    cv::Mat sample = bgr;
+    if (step > 1)
+        cv::resize(bgr, sample, cv::Size(), 1.0 / step, 1.0 / step, cv::INTER_NEAREST);
     cv::Mat rgba;
-    cv::cvtColor(bgr, rgba, cv::COLOR_BGR2RGBA);
+    cv::cvtColor(sample, rgba, cv::COLOR_BGR2RGBA);
     LiqPtr<liq_attr> attr(liq_attr_create());
     liq_set_max_colors(attr.get(), kPaletteSize);
+    liq_set_speed(attr.get(), kQuantiserSpeed);
     LiqPtr<liq_image> image(liq_image_create_rgba(attr.get(), rgba.data, rgba.cols, rgba.rows, 0));
     liq_result* raw = nullptr;
     if (!image || liq_image_quantize(image.get(), attr.get(), &raw) != LIQ_OK) {
@@ -50,20 +68,16 @@ bool QuantiseColour(const cv::Mat& bgr, IndexedImage& indexed, std::string& erro
         return false;
     }
     LiqPtr<liq_result> result(raw);
-    liq_set_dithering_level(result.get(), 1.0f);
-    indexed.indices.create(bgr.rows, bgr.cols, CV_8UC1);
-    if (liq_write_remapped_image(result.get(), image.get(), indexed.indices.data,
-                                 indexed.indices.total()) != LIQ_OK) {
-        error = "colour quantisation failed";
-        return false;
-    }
     const liq_palette* palette = liq_get_palette(result.get());
+    std::vector<cv::Vec3b> colours;
     // GIF colour tables have a power-of-two size; unused entries stay black.
     indexed.palette.assign(kPaletteSize, GifColorType{0, 0, 0});
     for (unsigned i = 0; i < palette->count; ++i) {
-        indexed.palette[i] =
-            GifColorType{palette->entries[i].r, palette->entries[i].g, palette->entries[i].b};
+        const liq_color& c = palette->entries[i];
+        indexed.palette[i] = GifColorType{c.r, c.g, c.b};
+        colours.emplace_back(c.b, c.g, c.r);
     }
+    indexed.indices = MapToNearestColours(bgr, colours);
     return true;
 }
 
@@ -87,10 +101,19 @@ bool EncodeIndexed(const IndexedImage& indexed, std::vector<std::uint8_t>& out,
         EGifPutScreenDesc(gif, indexed.indices.cols, indexed.indices.rows, 8, 0, map) == GIF_OK &&
         EGifPutImageDesc(gif, 0, 0, indexed.indices.cols, indexed.indices.rows, false, nullptr) ==
             GIF_OK;
-    for (int y = 0; ok && y < indexed.indices.rows; ++y) {
-        ok = EGifPutLine(gif, const_cast<GifPixelType*>(indexed.indices.ptr<GifPixelType>(y)),
-                         indexed.indices.cols) == GIF_OK;
+    // The image data compressed here, handed over in blocks of a length byte and up to 255
+    // bytes: giflib's own compressor takes several times as long as the rest of the writer
+    // for a full page.
+    const std::vector<std::uint8_t> stream = CompressGifIndices(indexed.indices);
+    out.reserve(out.size() + stream.size() + stream.size() / 255 + 1024);
+    std::array<GifByteType, 256> block;
+    for (size_t at = 0; ok && at < stream.size(); at += block[0]) {
+        block[0] = static_cast<GifByteType>(std::min<size_t>(255, stream.size() - at));
+        std::copy_n(stream.begin() + static_cast<std::ptrdiff_t>(at), block[0], block.begin() + 1);
+        ok = (at == 0 ? EGifPutCode(gif, kGifLzwMinimumCodeSize, block.data())
+                      : EGifPutCodeNext(gif, block.data())) == GIF_OK;
     }
+    ok = ok && EGifPutCodeNext(gif, nullptr) == GIF_OK;
     if (!ok)
         error = GifErrorString(gif->Error);
     if (EGifCloseFile(gif, &code) != GIF_OK && ok) {

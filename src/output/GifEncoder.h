@@ -1,5 +1,6 @@
-// GIF writer (giflib). Colour images are reduced to a 256-colour palette with libimagequant's
-// quantiser and dithering; grey images use a palette of the 256 grey levels and keep every value.
+// GIF writer (giflib). Colour images are reduced to a 256-colour palette that libimagequant's
+// quantiser chooses on a sample of the pixels, each pixel taking its nearest palette colour;
+// grey images use a palette of the 256 grey levels and keep every value.
 //
 // Thread rule: stateless; Encode is reentrant.
 #pragma once
