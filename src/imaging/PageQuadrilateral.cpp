@@ -183,16 +183,23 @@ std::array<bool, 4> WidenSideSearch(const cv::Mat& reduced, const cv::Mat& edges
     const double borderReach = 0.5 * kWideReach * reach;
     const double touch = kRectangleTouch * std::min(rect.size.width, rect.size.height);
 
-    std::array<std::vector<SideCandidate>, 4> candidates;
-    for (int k = 0; k < 4; ++k) {
-        const cv::Point2d a = own[k], b = own[(k + 1) % 4];
-        if (found[k])
-            candidates[k].push_back({sides[k], false});
-        if (const std::optional<NormalLine> edge = FrameEdgeNear(a, b, reduced.size(), borderReach))
-            candidates[k].push_back({*edge, true});
-        for (const NormalLine& line : WideBandLines(edges, a, b, reach))
-            candidates[k].push_back({line, false});
-    }
+    // Gathered only for a side that needs them: a page seen from straight above has all four
+    // sides found in their bands.
+    std::array<std::optional<std::vector<SideCandidate>>, 4> gathered;
+    const auto candidatesFor = [&](int k) -> const std::vector<SideCandidate>& {
+        if (!gathered[k]) {
+            std::vector<SideCandidate>& list = gathered[k].emplace();
+            const cv::Point2d a = own[k], b = own[(k + 1) % 4];
+            if (found[k])
+                list.push_back({sides[k], false});
+            if (const std::optional<NormalLine> edge =
+                    FrameEdgeNear(a, b, reduced.size(), borderReach))
+                list.push_back({*edge, true});
+            for (const NormalLine& line : WideBandLines(edges, a, b, reach))
+                list.push_back({line, false});
+        }
+        return *gathered[k];
+    };
 
     std::array<NormalLine, 4> widened = sides;
     std::array<bool, 4> frameEdge = {};
@@ -202,7 +209,7 @@ std::array<bool, 4> WidenSideSearch(const cv::Mat& reduced, const cv::Mat& edges
             double best = judge.Support(widened, frameEdge, k);
             if (found[k] && best >= kPageEdgeSupport)
                 continue;
-            for (const SideCandidate& candidate : candidates[k]) {
+            for (const SideCandidate& candidate : candidatesFor(k)) {
                 std::array<NormalLine, 4> trial = widened;
                 std::array<bool, 4> trialEdge = frameEdge;
                 trial[k] = candidate.line;
