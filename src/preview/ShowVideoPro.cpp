@@ -1,6 +1,7 @@
 #include "preview/ShowVideoPro.h"
 
 #include "camera/frame/FrameTurn.h"
+#include "camera/frame/JpegDecoder.h"
 #include "camera/frame/Yuy2Conversion.h"
 #include "imaging/DocumentCut.h"
 #include "preview/FrameRecycler.h"
@@ -28,6 +29,11 @@ cv::Rect ShrinkByMargins(const cv::Rect& rect, const PreviewMargins& m) {
     const cv::Rect shrunk(rect.x + m.left, rect.y + m.top, rect.width - m.left - m.right,
                           rect.height - m.top - m.bottom);
     return shrunk.width > 0 && shrunk.height > 0 ? shrunk : rect;
+}
+
+// The size of a frame of that size turned clockwise by rotation (a quarter turn).
+cv::Size TurnedSize(cv::Size size, int rotation) {
+    return rotation == 90 || rotation == 270 ? cv::Size(size.height, size.width) : size;
 }
 
 // Nearest multiple of 4, halves up; negative margins mean none.
@@ -110,8 +116,9 @@ void CShowVideoPro::DecodePair(int index) {
     if (subtype == kSubtypeMJPG) {
         rateLimiter_.SetLimit(decodeRateLimit_.load());
         if (rateLimiter_.Admit(DecodeRateLimiter::Clock::now()))
-            DecodeJpegInto(input, output);
+            DecodeJpegInto(index, input, output);
     } else if (length > 0 && subtype == kSubtypeYUY2) {
+        SetDecodedJpeg(index, nullptr);
         uint8_t* bgr = output.Reserve(length);
         if (bgr &&
             ConvertYuy2ToBgr(input.Data(), static_cast<size_t>(input.Size()), width, height, bgr)) {
@@ -119,6 +126,7 @@ void CShowVideoPro::DecodePair(int index) {
         }
     } else if (length > 0 && input.Size() == length &&
                (subtype == kSubtypeRGB24 || subtype == kSubtypeDecodedBGR)) {
+        SetDecodedJpeg(index, nullptr);
         if (uint8_t* bgr = output.Reserve(length)) {
             const cv::Mat source(height, width, CV_8UC3, const_cast<uint8_t*>(input.Data()));
             cv::Mat target(height, width, CV_8UC3, bgr);
@@ -134,7 +142,14 @@ void CShowVideoPro::DecodePair(int index) {
     input.Release();
 }
 
-void CShowVideoPro::DecodeJpegInto(const FrameSlot& input, FrameSlot& output) {
+void CShowVideoPro::SetDecodedJpeg(int index, std::shared_ptr<const std::vector<uint8_t>> data) {
+    if (index != kMainSlot)
+        return;
+    std::lock_guard lock(mutex_);
+    decodedJpeg_ = std::move(data);
+}
+
+void CShowVideoPro::DecodeJpegInto(int index, const FrameSlot& input, FrameSlot& output) {
     if (!jpeg_.Start(input.Data(), static_cast<size_t>(std::max(input.Size(), 0))))
         return;
     const int width = jpeg_.Width(), height = jpeg_.Height();
@@ -153,6 +168,12 @@ void CShowVideoPro::DecodeJpegInto(const FrameSlot& input, FrameSlot& output) {
         if (!jpeg_.Finish(grayScratch_.data, grayScratch_.step))
             return;
         cv::cvtColor(grayScratch_, target, cv::COLOR_GRAY2BGR);
+    }
+    if (index == kMainSlot) {
+        // Kept so that captures can decode the frame again accurately; copying the compressed
+        // data costs a fraction of a millisecond.
+        SetDecodedJpeg(index, std::make_shared<const std::vector<uint8_t>>(
+                                  input.Data(), input.Data() + input.Size()));
     }
     output.Publish(length, width, height, kSubtypeDecodedBGR);
 }
@@ -179,14 +200,18 @@ void CShowVideoPro::RenderMainFrame() {
     }
     FrameSlot& slot = decodedSlots_[kMainSlot];
     cv::Mat frame;
+    CompressedSource source;
+    {
+        std::lock_guard lock(mutex_);
+        source.jpeg = std::move(decodedJpeg_);
+    }
     const cv::Mat decoded = DecodedFrame(slot);
     if (!decoded.empty()) {
-        const cv::Rect kept =
-            ShrinkByMargins(cv::Rect(0, 0, decoded.cols, decoded.rows), settings.margins);
-        const bool upright = settings.rotation == 0 || settings.rotation == 180;
-        frame = FrameRecycler::Instance().NewFrame(
-            upright ? kept.size() : cv::Size(kept.height, kept.width), CV_8UC3);
-        TurnClockwiseInto(decoded(kept), settings.rotation, frame);
+        source.kept = ShrinkByMargins(cv::Rect(0, 0, decoded.cols, decoded.rows), settings.margins);
+        source.rotation = settings.rotation;
+        frame = FrameRecycler::Instance().NewFrame(TurnedSize(source.kept.size(), source.rotation),
+                                                   CV_8UC3);
+        TurnClockwiseInto(decoded(source.kept), settings.rotation, frame);
     }
     slot.Release();
     decodeWakeup_.Notify();
@@ -218,6 +243,8 @@ void CShowVideoPro::RenderMainFrame() {
         if (!settings_.outlineOn && !settings_.highlight)
             outlines.clear();
         currentFrame_ = frame;
+        currentSource_ = std::move(source);
+        capturedFrame_.release();
         outlines_ = outlines;
         overlays_.SetFrameSize(frame.size());
         if (settings_.outlineOn && !outlines.empty()) {
@@ -395,9 +422,45 @@ cv::Mat CShowVideoPro::CopyOfPublished(const cv::Mat& published) const {
     return CopyOutsideLock(borrowed);
 }
 
+CShowVideoPro::FrameSnapshot CShowVideoPro::SnapshotLocked() const {
+    return {currentFrame_, capturedFrame_, currentSource_};
+}
+
+cv::Mat CShowVideoPro::CaptureFrame(FrameSnapshot snapshot) const {
+    if (!snapshot.source.jpeg || snapshot.shown.empty())
+        return CopyOutsideLock(snapshot.shown);
+    cv::Mat captured = snapshot.captured;
+    if (captured.empty()) {
+        const CompressedSource& source = snapshot.source;
+        cv::Mat decoded = DecodeJpegFrame(source.jpeg->data(), source.jpeg->size());
+        if (decoded.channels() == 1)
+            cv::cvtColor(decoded, decoded, cv::COLOR_GRAY2BGR);
+        // The data decoded once already; should it fail now, the frame as shown serves.
+        if (decoded.empty() ||
+            (source.kept & cv::Rect(0, 0, decoded.cols, decoded.rows)) != source.kept) {
+            return CopyOutsideLock(snapshot.shown);
+        }
+        captured = TurnClockwise(decoded(source.kept), source.rotation);
+        std::lock_guard lock(mutex_);
+        // Kept for the next request unless a newer frame came meanwhile.
+        if (currentSource_.jpeg == source.jpeg)
+            capturedFrame_ = captured;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        snapshot.shown.release();
+    }
+    return captured.clone();
+}
+
 void CShowVideoPro::GetCurrentFrame(cv::Mat& frame) const {
     frame.release();
-    frame = CopyOfPublished(currentFrame_);
+    FrameSnapshot snapshot;
+    {
+        std::lock_guard lock(mutex_);
+        snapshot = SnapshotLocked();
+    }
+    frame = CaptureFrame(std::move(snapshot));
 }
 
 void CShowVideoPro::GetPictureInPictureFrame(cv::Mat& frame) const {
@@ -405,18 +468,24 @@ void CShowVideoPro::GetPictureInPictureFrame(cv::Mat& frame) const {
     frame = CopyOfPublished(pictureFrame_);
 }
 
-void CShowVideoPro::GetFrameAsBitmap(cv::Mat& frame) const {
+void CShowVideoPro::BurnedInFrame(cv::Mat& frame, bool asCaptured) const {
     frame.release();
-    cv::Mat current;
     BurnInLayers layers;
+    FrameSnapshot snapshot;
     {
         std::lock_guard lock(mutex_);
-        current = currentFrame_;
         layers = overlays_.BurnInSnapshot();
+        snapshot = SnapshotLocked();
     }
-    frame = CopyOutsideLock(current);
+    if (!asCaptured)
+        snapshot.source.jpeg.reset();
+    frame = CaptureFrame(std::move(snapshot));
     if (!frame.empty())
         layers.Apply(frame);
+}
+
+void CShowVideoPro::GetFrameAsBitmap(cv::Mat& frame) const {
+    BurnedInFrame(frame, true);
 }
 
 bool CShowVideoPro::GetRecordingFrame(cv::Mat& frame) const {
@@ -426,7 +495,7 @@ bool CShowVideoPro::GetRecordingFrame(cv::Mat& frame) const {
         if (!recording_)
             return false;
     }
-    GetFrameAsBitmap(frame);
+    BurnedInFrame(frame, false);
     return !frame.empty();
 }
 
@@ -437,21 +506,21 @@ void CShowVideoPro::SetRecording(bool recording) {
 
 void CShowVideoPro::GetCroppedFrames(std::vector<cv::Mat>& frames) const {
     frames.clear();
-    cv::Mat current;
     BurnInLayers layers;
     std::vector<cv::RotatedRect> outlines;
     bool outlineOn = false;
     std::optional<cv::Rect> cropBox;
+    FrameSnapshot snapshot;
     {
         std::lock_guard lock(mutex_);
-        current = currentFrame_;
+        snapshot = SnapshotLocked();
         layers = overlays_.BurnInSnapshot();
         outlines = outlines_;
         outlineOn = settings_.outlineOn;
         if (const CTrackRectangle* box = overlays_.CropBox())
             cropBox = box->GetRect();
     }
-    cv::Mat burned = CopyOutsideLock(current);
+    cv::Mat burned = CaptureFrame(std::move(snapshot));
     if (burned.empty())
         return;
     layers.Apply(burned);

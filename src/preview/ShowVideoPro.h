@@ -28,6 +28,7 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -95,7 +96,10 @@ public:
     cv::Rect WindowRect() const;
 
     // Copies of the last frame shown (after margins and rotation, without outlines) and of
-    // the last picture-in-picture frame; empty before the first frame.
+    // the last picture-in-picture frame; empty before the first frame. A compressed frame is
+    // shown from libjpeg's fast transform, but what is asked for here (and by the two
+    // requests below) is what captures are saved from: the frame's kept JPEG data decoded
+    // again with the accurate transform.
     void GetCurrentFrame(cv::Mat& frame) const;
     void GetPictureInPictureFrame(cv::Mat& frame) const;
     // The current frame with the picture-in-picture and watermark burned in, cut by the crop
@@ -121,7 +125,8 @@ public:
     void Zoom(bool in);
 
     // The current frame with the picture-in-picture and watermark burned in; the recording
-    // variant answers only while a recorder is attached.
+    // variant answers only while a recorder is attached, with the frame as shown (video
+    // frames are not decoded twice).
     void GetFrameAsBitmap(cv::Mat& frame) const;
     bool GetRecordingFrame(cv::Mat& frame) const;
     void SetRecording(bool recording);
@@ -162,11 +167,33 @@ private:
     void RenderLoop();
     // Moves input slot i into decoded slot i when that one is free.
     void DecodePair(int index);
-    void DecodeJpegInto(const FrameSlot& input, FrameSlot& output);
+    void DecodeJpegInto(int index, const FrameSlot& input, FrameSlot& output);
+    // The JPEG data going with the frame about to be published in decoded slot index (kept for
+    // the main slot only); null for an uncompressed frame.
+    void SetDecodedJpeg(int index, std::shared_ptr<const std::vector<uint8_t>> data);
     void RenderMainFrame();
     void RenderPictureInPicture();
     // A copy of a frame borrowed from the published state; gives the reference back.
     cv::Mat CopyOutsideLock(cv::Mat& borrowed) const;
+    // The JPEG data of a compressed frame and where the shown frame was cut from it.
+    struct CompressedSource {
+        std::shared_ptr<const std::vector<uint8_t>> jpeg;
+        cv::Rect kept;
+        int rotation = 0;
+    };
+
+    // The current frame's state, taken under the lock.
+    struct FrameSnapshot {
+        cv::Mat shown;
+        cv::Mat captured;
+        CompressedSource source;
+    };
+    FrameSnapshot SnapshotLocked() const;
+    // A copy of the snapshot's frame as captures take it: decoded accurately from its JPEG
+    // data when it has some (once per frame, kept for the following requests), else as shown.
+    cv::Mat CaptureFrame(FrameSnapshot snapshot) const;
+    // The current frame as shown, or as captures take it, with the layers burned in.
+    void BurnedInFrame(cv::Mat& frame, bool asCaptured) const;
     // A copy of a published frame member, borrowed under the lock.
     cv::Mat CopyOfPublished(const cv::Mat& published) const;
     void NotifyOverlaysChanged() const;
@@ -191,7 +218,13 @@ private:
     cv::Rect windowRect_;
     RenderSettings settings_;
     bool recording_ = false;
+    // The data of the frame in decoded slot 0 (set by the decoding thread before the slot is
+    // published, taken by the rendering thread), null for uncompressed frames.
+    std::shared_ptr<const std::vector<uint8_t>> decodedJpeg_;
     cv::Mat currentFrame_;
+    CompressedSource currentSource_;
+    // The accurate decode of currentSource_, once a request made it.
+    mutable cv::Mat capturedFrame_;
     cv::Mat pictureFrame_;
     std::vector<cv::RotatedRect> outlines_;
     OverlaySet overlays_;

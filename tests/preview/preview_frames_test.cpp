@@ -66,7 +66,8 @@ TEST_F(PreviewFramesTest, EachSubtypeBecomesTheSameTopDownBgrFrame) {
     EXPECT_TRUE(SameImage(Show(BottomUp(picture), 64, 48, kSubtypeRGB24), picture));
 
     const std::vector<uint8_t> jpeg = Jpeg(picture);
-    EXPECT_TRUE(SameImage(Show(jpeg, 64, 48, kSubtypeMJPG), testing::PreviewDecode(jpeg)));
+    Show(jpeg, 64, 48, kSubtypeMJPG);
+    EXPECT_TRUE(SameImage(display_.LastFrame(), testing::PreviewDecode(jpeg)));
 
     std::vector<uint8_t> yuy2(64 * 48 * 2);
     for (size_t i = 0; i < yuy2.size(); ++i)
@@ -137,7 +138,8 @@ TEST_F(PreviewFramesTest, BadFramesAreDroppedAndTheLastFrameStays) {
         EXPECT_TRUE(SameImage(current, picture)) << c.name;
     }
     // The preview goes on with good frames afterwards.
-    EXPECT_TRUE(SameImage(Show(jpeg, 40, 30, kSubtypeMJPG), testing::PreviewDecode(jpeg)));
+    Show(jpeg, 40, 30, kSubtypeMJPG);
+    EXPECT_TRUE(SameImage(display_.LastFrame(), testing::PreviewDecode(jpeg)));
 }
 
 TEST_F(PreviewFramesTest, FrameSizeChangeMidStream) {
