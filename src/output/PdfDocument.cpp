@@ -37,16 +37,34 @@ std::string JpegColourSpace(int components) {
     }
 }
 
-// Whether PDF's DCT filter takes this JPEG data as it is: 8-bit samples, Huffman coding, and a
-// colour space PDF has.
+// The clockwise turn in degrees that shows a picture of this EXIF orientation upright; -1 for
+// the mirrored orientations, which a page cannot show by turning.
+int PageRotation(int orientation) {
+    switch (orientation) {
+        case 1:
+            return 0;
+        case 3:
+            return 180;
+        case 6:
+            return 90;
+        case 8:
+            return 270;
+        default:
+            return -1;
+    }
+}
+
+// Whether PDF's DCT filter takes this JPEG data as it is (8-bit samples, Huffman coding, a
+// colour space PDF has) and the page can show it upright as the other commands see it.
 bool IsEmbeddable(const JpegLayout& layout) {
     return layout.precision == 8 && layout.frameMarker <= 0xC2 &&
-           !JpegColourSpace(layout.components).empty();
+           !JpegColourSpace(layout.components).empty() && PageRotation(layout.orientation) >= 0;
 }
 
 void DescribeJpeg(const JpegLayout& layout, PdfPageImage& page) {
     page.width = layout.width;
     page.height = layout.height;
+    page.rotation = PageRotation(layout.orientation);
     page.entries = JpegColourSpace(layout.components) + " /BitsPerComponent 8 /Filter /DCTDecode";
 }
 

@@ -100,6 +100,10 @@ std::uint64_t StreamLength(const PdfPageImage& image) {
     return image.source ? image.source->Size() : image.data.size();
 }
 
+std::string Rotation(const PdfPageImage& image) {
+    return image.rotation ? " /Rotate " + std::to_string(image.rotation) : std::string();
+}
+
 // A PDF number: fixed notation (PDF has no exponents), without trailing zeros.
 std::string Number(double value) {
     char text[64];
@@ -154,7 +158,8 @@ bool WritePdf(int fd, const std::vector<PdfPageImage>& pages, std::string& error
         ok = begin(page) &&
              out.Put("<< /Type /Page /Parent " + Reference(kPageTree) + " /MediaBox [0 0 " + width +
                      " " + height + "] /Resources << /XObject << /Im0 " + Reference(xobject) +
-                     " >> >> /Contents " + Reference(contents) + " >>\nendobj\n") &&
+                     " >> >> /Contents " + Reference(contents) + Rotation(image) +
+                     " >>\nendobj\n") &&
              begin(contents) &&
              out.Put("<< /Length " + std::to_string(drawing.size()) + " >>\nstream\n" + drawing +
                      "endstream\nendobj\n") &&

@@ -18,6 +18,7 @@ namespace lumigrab {
 struct PdfPageImage {
     int width = 0;  // pixels
     int height = 0;
+    int rotation = 0;  // the page's clockwise turn in degrees for showing it (0, 90, 180, 270)
     // The image dictionary's entries besides /Type, /Subtype, /Width, /Height and /Length,
     // e.g. "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode".
     std::string entries;

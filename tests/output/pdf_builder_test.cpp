@@ -317,6 +317,56 @@ INSTANTIATE_TEST_SUITE_P(
                                     false, "truncated JPEG data"}),
     [](const auto& info) { return info.param.name; });
 
+// A JPEG page with an EXIF orientation segment right after its start-of-image marker.
+std::vector<unsigned char> WithOrientation(std::vector<unsigned char> jpeg, int orientation) {
+    const std::string exif(
+        "\xFF\xE1\x00\x22"
+        "Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0",
+        28);
+    std::vector<unsigned char> segment(exif.begin(), exif.end());
+    segment.insert(segment.end(), {static_cast<unsigned char>(orientation), 0, 0, 0, 0, 0, 0, 0});
+    jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+    return jpeg;
+}
+
+int PageRotation(const fs::path& pdf) {
+    std::istringstream lines(RunCommand("pdfinfo " + Quoted(pdf) + " 2>&1"));
+    for (std::string line; std::getline(lines, line);) {
+        int rotation = 0;
+        if (std::sscanf(line.c_str(), "Page rot: %d", &rotation) == 1)
+            return rotation;
+    }
+    return -1;
+}
+
+struct OrientationCase {
+    std::string name;
+    int orientation;
+    int rotation;   // of the page
+    bool embedded;  // the JPEG data unchanged in the PDF
+};
+
+class PdfJpegOrientation : public PdfBuilderTest,
+                           public ::testing::WithParamInterface<OrientationCase> {};
+
+TEST_P(PdfJpegOrientation, PageShowsThePictureUpright) {
+    std::vector<unsigned char> jpeg;
+    cv::imencode(".jpg", TestPage(120, 80), jpeg);
+    const auto page = WithOrientation(jpeg, GetParam().orientation);
+    WriteAll(Path("turned.jpg"), page);
+    const fs::path pdf = Build({Path("turned.jpg")});
+    EXPECT_EQ(PageRotation(pdf), GetParam().rotation);
+    EXPECT_EQ(Contains(ReadBytes(pdf), page), GetParam().embedded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientations, PdfJpegOrientation,
+                         ::testing::Values(OrientationCase{"AsStored", 1, 0, true},
+                                           OrientationCase{"UpsideDown", 3, 180, true},
+                                           OrientationCase{"TurnedRight", 6, 90, true},
+                                           OrientationCase{"TurnedLeft", 8, 270, true},
+                                           OrientationCase{"Mirrored", 2, 0, false}),
+                         [](const auto& info) { return info.param.name; });
+
 TEST_F(PdfBuilderTest, ManyJpegPagesAllReachThePdf) {
     // More pages than the builder keeps files open for.
     std::vector<fs::path> pages;
