@@ -99,7 +99,9 @@ bool FindPaperAroundPrint(const cv::Mat& wiped, const std::vector<Outline>& prin
     double printArea = 0;
     for (const Outline& outline : print) {
         const cv::RotatedRect fitted = cv::minAreaRect(outline);
-        printArea += fitted.size.area();
+        Outline hull;
+        cv::convexHull(outline, hull);
+        printArea += cv::contourArea(hull);
         const cv::Point seed(cvRound(fitted.center.x), cvRound(fitted.center.y));
         if (cv::Rect(0, 0, wiped.cols, wiped.rows).contains(seed) &&
             !mask.at<uchar>(seed.y + 1, seed.x + 1)) {
