@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace lumigrab {
@@ -21,19 +23,48 @@ namespace {
 constexpr int kMaxSide = 65535;
 constexpr int kPaletteSize = 256;
 
-// An image of palette indices with its palette, ready for the GIF encoder.
+// A picture as palette indices, compressed, with its palette: ready for the GIF container.
 struct IndexedImage {
-    cv::Mat indices;  // CV_8UC1
+    cv::Size size;
+    std::vector<std::uint8_t> codes;  // the LZW code stream
     std::vector<GifColorType> palette;
 };
 
 IndexedImage IndexGrey(const cv::Mat& grey) {
-    IndexedImage indexed{grey, std::vector<GifColorType>(kPaletteSize)};
+    IndexedImage indexed{grey.size(), CompressGifIndices(grey),
+                         std::vector<GifColorType>(kPaletteSize)};
     for (int i = 0; i < kPaletteSize; ++i) {
         const auto level = static_cast<GifByteType>(i);
         indexed.palette[i] = GifColorType{level, level, level};
     }
     return indexed;
+}
+
+// The indices of the nearest palette colours, compressed. A second thread maps the rows
+// while this one compresses those mapped already, so the two take little longer than the
+// compression alone.
+std::vector<std::uint8_t> MapAndCompress(const cv::Mat& bgr,
+                                         const std::vector<cv::Vec3b>& colours) {
+    cv::Mat indices(bgr.size(), CV_8UC1);
+    std::atomic<int> mappedRows{0};
+    std::thread mapper([&] {
+        NearestColourTable table(colours);
+        for (int y = 0; y < bgr.rows; ++y) {
+            table.MapRow(bgr.ptr<cv::Vec3b>(y), bgr.cols, indices.ptr<std::uint8_t>(y));
+            mappedRows.store(y + 1, std::memory_order_release);
+            mappedRows.notify_one();
+        }
+    });
+    GifLzwCompressor compressor(indices.total());
+    for (int y = 0; y < indices.rows; ++y) {
+        for (int done = mappedRows.load(std::memory_order_acquire); done <= y;
+             done = mappedRows.load(std::memory_order_acquire)) {
+            mappedRows.wait(done, std::memory_order_acquire);
+        }
+        compressor.Add(indices.ptr<std::uint8_t>(y), static_cast<size_t>(indices.cols));
+    }
+    mapper.join();
+    return compressor.Finish();
 }
 
 struct LiqDeleter {
@@ -77,7 +108,8 @@ bool QuantiseColour(const cv::Mat& bgr, IndexedImage& indexed, std::string& erro
         indexed.palette[i] = GifColorType{c.r, c.g, c.b};
         colours.emplace_back(c.b, c.g, c.r);
     }
-    indexed.indices = MapToNearestColours(bgr, colours);
+    indexed.size = bgr.size();
+    indexed.codes = MapAndCompress(bgr, colours);
     return true;
 }
 
@@ -96,15 +128,13 @@ bool EncodeIndexed(const IndexedImage& indexed, std::vector<std::uint8_t>& out,
         return false;
     }
     ColorMapObject* map = GifMakeMapObject(kPaletteSize, indexed.palette.data());
-    bool ok =
-        map &&
-        EGifPutScreenDesc(gif, indexed.indices.cols, indexed.indices.rows, 8, 0, map) == GIF_OK &&
-        EGifPutImageDesc(gif, 0, 0, indexed.indices.cols, indexed.indices.rows, false, nullptr) ==
-            GIF_OK;
+    const int width = indexed.size.width, height = indexed.size.height;
+    bool ok = map && EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK &&
+              EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_OK;
     // The image data compressed here, handed over in blocks of a length byte and up to 255
     // bytes: giflib's own compressor takes several times as long as the rest of the writer
     // for a full page.
-    const std::vector<std::uint8_t> stream = CompressGifIndices(indexed.indices);
+    const std::vector<std::uint8_t>& stream = indexed.codes;
     out.reserve(out.size() + stream.size() + stream.size() / 255 + 1024);
     std::array<GifByteType, 256> block;
     for (size_t at = 0; ok && at < stream.size(); at += block[0]) {

@@ -84,48 +84,73 @@ private:
 
 }  // namespace
 
-std::vector<std::uint8_t> CompressGifIndices(const cv::Mat& indices) {
-    if (indices.empty())
-        return {};
-    const cv::Mat flat = indices.isContinuous() ? indices : indices.clone();
-    const std::uint8_t* pixels = flat.ptr<std::uint8_t>();
-    const size_t count = flat.total();
+struct GifLzwCompressor::State {
     // At most one code per pixel, one clear code per table and the first clear and end codes.
-    CodeWriter writer(count + count / (kCodeLimit - kFirstFreeCode) + 3);
-    CodeTable table;
-    int bits = kGifLzwMinimumCodeSize + 1;
-    int nextCode = kFirstFreeCode;
+    explicit State(size_t pixelCount)
+        : writer(pixelCount + pixelCount / (kCodeLimit - kFirstFreeCode) + 3) {}
+
     // Codes widen when the next code to assign no longer fits, checked after each code is
     // written: the decoder adds its entries one code later than the encoder.
-    const auto put = [&](int code) {
+    void Put(int code) {
         writer.Put(code, bits);
         if (nextCode >= (1 << bits) && bits < kMaximumBits)
             ++bits;
-    };
-    put(kClearCode);
-    int current = pixels[0];
-    for (size_t i = 1; i < count; ++i) {
-        const std::uint32_t key = static_cast<std::uint32_t>(current) << 8 | pixels[i];
+    }
+
+    CodeWriter writer;
+    CodeTable table;
+    int bits = kGifLzwMinimumCodeSize + 1;
+    int nextCode = kFirstFreeCode;
+    int current = -1;  // the code of the string read so far; -1 before the first index
+};
+
+GifLzwCompressor::GifLzwCompressor(size_t pixelCount)
+    : state_(std::make_unique<State>(pixelCount)) {
+    state_->Put(kClearCode);
+}
+
+GifLzwCompressor::~GifLzwCompressor() = default;
+
+void GifLzwCompressor::Add(const std::uint8_t* indices, size_t count) {
+    State& s = *state_;
+    size_t i = 0;
+    if (s.current < 0 && count > 0)
+        s.current = indices[i++];
+    int current = s.current;
+    for (; i < count; ++i) {
+        const std::uint32_t key = static_cast<std::uint32_t>(current) << 8 | indices[i];
         std::uint32_t slot = 0;
-        const int known = table.Find(key, slot);
+        const int known = s.table.Find(key, slot);
         if (known >= 0) {
             current = known;
             continue;
         }
-        put(current);
-        current = pixels[i];
-        if (nextCode >= kCodeLimit) {
-            put(kClearCode);
-            table.Clear();
-            nextCode = kFirstFreeCode;
-            bits = kGifLzwMinimumCodeSize + 1;
+        s.Put(current);
+        current = indices[i];
+        if (s.nextCode >= kCodeLimit) {
+            s.Put(kClearCode);
+            s.table.Clear();
+            s.nextCode = kFirstFreeCode;
+            s.bits = kGifLzwMinimumCodeSize + 1;
         } else {
-            table.Add(slot, key, nextCode++);
+            s.table.Add(slot, key, s.nextCode++);
         }
     }
-    put(current);
-    put(kEndCode);
-    return writer.Finish();
+    s.current = current;
+}
+
+std::vector<std::uint8_t> GifLzwCompressor::Finish() {
+    if (state_->current >= 0)
+        state_->Put(state_->current);
+    state_->Put(kEndCode);
+    return state_->writer.Finish();
+}
+
+std::vector<std::uint8_t> CompressGifIndices(const cv::Mat& indices) {
+    GifLzwCompressor compressor(indices.total());
+    for (int y = 0; y < indices.rows; ++y)
+        compressor.Add(indices.ptr<std::uint8_t>(y), static_cast<size_t>(indices.cols));
+    return compressor.Finish();
 }
 
 }  // namespace lumigrab
