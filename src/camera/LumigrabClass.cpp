@@ -83,6 +83,7 @@ HRESULT CLumigrabClass::ShowVideo(IPreviewDisplay* display, const std::string& v
     }
     preview_ = std::move(preview);
     preview_->SetDecodeRateLimit(frameRateLimit_);
+    preview_->SetOutlineDeformation(outlineDeformation_);
     // A new preview starts upright; keep it turned as the facade is.
     preview_->SetRotation(rotation_);
 
@@ -278,6 +279,12 @@ void CLumigrabClass::SetPreviewFrameRateLimit(int framesPerSecond) {
     frameRateLimit_ = framesPerSecond < 1 ? -1 : framesPerSecond;
     if (preview_)
         preview_->SetDecodeRateLimit(frameRateLimit_);
+}
+
+void CLumigrabClass::SetOutlineDeformation(bool on) {
+    outlineDeformation_ = on;
+    if (preview_)
+        preview_->SetOutlineDeformation(on);
 }
 
 CVideoBaseClass* CLumigrabClass::EnsureSource() {

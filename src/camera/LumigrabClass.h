@@ -100,6 +100,9 @@ public:
     // Compressed frames the preview decodes per second (-1: unlimited); applies at once and to
     // later previews.
     void SetPreviewFrameRateLimit(int framesPerSecond);
+    // On: the preview draws each outline as the page's own quadrilateral that the deformation
+    // correction cuts along. Applies at once and to later previews.
+    void SetOutlineDeformation(bool on);
 
     int SourceKind() const { return sourceKind_; }
     bool IsThreadedPreview() const { return threadedPreview_; }
@@ -120,6 +123,7 @@ private:
     cv::Rect previewRect_;
     int rotation_ = 0;
     int frameRateLimit_ = -1;
+    bool outlineDeformation_ = false;
     std::unique_ptr<CShowVideoPro> preview_;
     std::unique_ptr<CVideoBaseClass> source_;
     std::unique_ptr<CVideoBaseClass> pictureSource_;

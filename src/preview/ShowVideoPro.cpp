@@ -348,6 +348,11 @@ void CShowVideoPro::SetOutlineDeformation(bool deformation) {
     settings_.deformation = deformation;
 }
 
+bool CShowVideoPro::IsOutlineDeformationOn() const {
+    std::lock_guard lock(mutex_);
+    return settings_.deformation;
+}
+
 bool CShowVideoPro::IsOutlineDetectionOn() const {
     std::lock_guard lock(mutex_);
     return settings_.outlineOn;

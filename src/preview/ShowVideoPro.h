@@ -82,6 +82,7 @@ public:
     // With deformation correction on, outlines are drawn as the page's own quadrilateral that
     // the capture's perspective cut uses, instead of the rectangle.
     void SetOutlineDeformation(bool deformation);
+    bool IsOutlineDeformationOn() const;
     bool IsOutlineDetectionOn() const;
 
     // True: outline detection off and a new crop box for the user to draw. False: removed.

@@ -144,6 +144,7 @@ TEST(LumigrabClass, WithoutSourceEveryOperationIsNeutral) {
 
     facade.SetDisplayMargins(4, 4, 4, 4);
     facade.SetCustomCrop(true);
+    facade.SetOutlineDeformation(true);
     facade.MovePreview();
     facade.ShowPreview(true);
     EXPECT_EQ(facade.Preview(), nullptr);
@@ -263,6 +264,20 @@ TEST(LumigrabClass, AutoDetectAndCustomCropExcludeEachOther) {
     EXPECT_EQ(crop, cv::Rect(10, 20, 100, 50));
     facade.SetAutoDetect(0, true, 0.05f);
     EXPECT_FALSE(facade.GetCropRect(crop)) << "switching detection on removes the crop box";
+}
+
+TEST(LumigrabClass, OutlineDeformationReachesThePreviewAndLaterPreviews) {
+    FakeSources sources(1);
+    CLumigrabClass facade(false, kSourceKindUsb, sources.Factory());
+    facade.SetOutlineDeformation(true);
+    ASSERT_EQ(ShowOn(facade), S_OK);
+    EXPECT_TRUE(facade.Preview()->IsOutlineDeformationOn()) << "remembered for a new preview";
+    facade.SetOutlineDeformation(false);
+    EXPECT_FALSE(facade.Preview()->IsOutlineDeformationOn());
+    facade.SetOutlineDeformation(true);
+    EXPECT_TRUE(facade.Preview()->IsOutlineDeformationOn());
+    ASSERT_EQ(ShowOn(facade), S_OK);
+    EXPECT_TRUE(facade.Preview()->IsOutlineDeformationOn()) << "kept when the preview is remade";
 }
 
 TEST(LumigrabClass, MarginsReachThePreviewOnlyWhenAllAreSet) {
