@@ -5,9 +5,11 @@
 
 namespace lumigrab {
 
-// The first of these folders that exists or can be created (with its parents):
-// the pictures folder + "/Folivo", $XDG_DATA_HOME/Folivo, the executable's folder + "/Folivo".
-// The empty text when none can. Creates the folder on disk.
+// The pictures folder + "/Folivo" when it is or can be made a folder (with its parents);
+// otherwise, when the data folder ($XDG_DATA_HOME) is or can be made a folder, its "Folivo"
+// folder, or the data folder itself when no Folivo folder can be made in it; otherwise the
+// executable's folder + "/Folivo", or the empty text when that cannot be made either.
+// Creates the folder on disk.
 std::string DefaultFolder();
 
 }  // namespace lumigrab

@@ -4,6 +4,7 @@
 #include "output/GifEncoder.h"
 #include "output/JpegEncoder.h"
 #include "output/OpenCvEncoder.h"
+#include "output/PcxEncoder.h"
 #include "output/TgaEncoder.h"
 
 #include <algorithm>
@@ -75,6 +76,8 @@ WriteStatus ImageFileWriter::Write(const std::filesystem::path& path, const cv::
         return write(TgaEncoder());
     if (extension == "gif")
         return write(GifEncoder());
+    if (extension == "pcx")
+        return write(PcxEncoder());
     const OpenCvEncoder encoder(extension);
     if (!encoder.HasCodec()) {
         if (error)

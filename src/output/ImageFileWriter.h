@@ -1,7 +1,7 @@
 // The capture writers: a JPEG with quality and resolution, a one-bit Group 4 TIF for
 // black-and-white pages, and the generic writer that picks the format by the extension (BMP, PNG,
-// TIF, RAS through OpenCV; TGA and GIF through encoders of this module). Every file is written to
-// a temporary name beside it and renamed into place when complete.
+// TIF, RAS through OpenCV; TGA, PCX and GIF through encoders of this module). Every file is written
+// to a temporary name beside it and renamed into place when complete.
 //
 // Thread rule: reentrant; an instance is immutable after construction and may be shared.
 #pragma once
@@ -52,8 +52,9 @@ public:
                                           std::string* error = nullptr) const override;
 
     // Writes by the extension after the last "." (compared lower-cased): "tga" Truevision TGA,
-    // "gif" a real GIF with a quantised palette, anything else OpenCV's codec for it (bmp, png,
-    // tif, ras, ...). False when the path has no extension, no codec exists, or the write fails.
+    // "pcx" ZSoft PCX, "gif" a real GIF with a quantised palette, anything else OpenCV's codec
+    // for it (bmp, png, tif, ras, ...). False when the path has no extension, no codec exists, or
+    // the write fails.
     bool WriteImageFile(const std::filesystem::path& path, const cv::Mat& image,
                         std::string* error = nullptr) const;
 

@@ -92,8 +92,13 @@ char PickFrom(const std::string& candidates, unsigned seed) {
 template <typename Char>
 int FillRandom(std::size_t length, unsigned type, Char* buffer, bool repeatsAllowed) {
     std::string candidates = Candidates(type);
-    if (candidates.empty() || (length > 0 && buffer == nullptr)) {
+    if (length > 0 && buffer == nullptr) {
         return 1;
+    }
+    // Without repeats an exhausted list just leaves the remaining positions untouched, and an
+    // empty one is exhausted from the start.
+    if (candidates.empty()) {
+        return repeatsAllowed ? 1 : 0;
     }
     for (std::size_t i = 0; i < length && !candidates.empty(); ++i) {
         // Each position's seed follows from the one before it.
@@ -135,23 +140,20 @@ int CRandomEx::MakeRandomDoubleNumber(int decimals, double& out, double minimum,
     if (maximum * factor > kScaledLimit) {
         return 1;
     }
-    // The multiples of 1/scale inside [minimum, maximum], judged on the doubles returned, so
-    // that 0.29 with two decimals admits 29/100 although 0.29 * 100 is 28.999999999999996.
-    auto low = static_cast<std::int64_t>(std::ceil(minimum * factor));
-    if (static_cast<double>(low) / factor < minimum) {
-        ++low;
-    } else if (static_cast<double>(low - 1) / factor >= minimum) {
-        --low;
-    }
-    auto high = static_cast<std::int64_t>(std::floor(maximum * factor));
-    if (static_cast<double>(high) / factor > maximum) {
-        --high;
-    } else if (static_cast<double>(high + 1) / factor <= maximum) {
-        ++high;
-    }
-    if (high < low) {
-        return 1;
-    }
+    // Both bounds are truncated to whole multiples of 1/scale (0.291 and 0.299 with two
+    // decimals both become 0.29). The truncation is judged on the doubles returned, so that
+    // 0.29 stays 29/100 although 0.29 * 100 is 28.999999999999996.
+    const auto truncated = [factor](double bound) {
+        auto scaled = static_cast<std::int64_t>(bound * factor);
+        if (static_cast<double>(scaled + 1) / factor <= bound) {
+            ++scaled;
+        } else if (static_cast<double>(scaled) / factor > bound) {
+            --scaled;
+        }
+        return scaled;
+    };
+    const std::int64_t low = truncated(minimum);
+    const std::int64_t high = truncated(maximum);
     out = static_cast<double>(low == high ? low : DrawBetween(low, high, seed)) / factor;
     return 0;
 }

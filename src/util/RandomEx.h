@@ -26,17 +26,18 @@ class LUMIGRAB_UTIL_EXPORT CRandomEx {
 public:
     // Uniform integer in [minimum, maximum]; fails when maximum < minimum or minimum < 0.
     static int MakeRandomIntNumber(int minimum, int maximum, int& out, unsigned seed);
-    // Uniform multiple of 10^-decimals in [minimum, maximum]. Fails when maximum < minimum,
-    // minimum < 0, decimals is outside 0..10, maximum > 2147483647, a bound is not a number, or
-    // no such multiple lies in the range. Scaled bounds are 64-bit integers, so with 10
-    // decimals the maximum must stay below 922337203.6854775807.
+    // Uniform multiple of 10^-decimals between the bounds truncated to that many decimals
+    // ((2, 0.291, 0.299) gives 0.29). Fails when maximum < minimum, minimum < 0, decimals is
+    // outside 0..10, maximum > 2147483647 or a bound is not a number. Scaled bounds are 64-bit
+    // integers, so with 10 decimals the maximum must stay below 922337203.6854775807.
     static int MakeRandomDoubleNumber(int decimals, double& out, double minimum, double maximum,
                                       unsigned seed);
     // One character of the classes in `type`; fails when `type` selects none.
     static int MakeRandomChar(unsigned type, char& out, unsigned seed);
     // Fills `length` characters of `buffer` (no terminator is written). Without repeats every
-    // candidate is used at most once; positions beyond the candidates are left untouched.
-    // Fails when `type` selects no class or `buffer` is absent while `length` > 0.
+    // candidate is used at most once; positions beyond the candidates are left untouched (all
+    // of them when `type` selects no class). Fails when repeats are allowed and `type` selects
+    // no class, or `buffer` is absent while `length` > 0.
     static int MakeRandomString(std::size_t length, unsigned type, char* buffer,
                                 bool repeatsAllowed);
     static int MakeRandomString(std::size_t length, unsigned type, char16_t* buffer,

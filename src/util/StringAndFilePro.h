@@ -100,7 +100,9 @@ public:
     static int CheckACP(const char* text);
     // Well-formed UTF-8 (an absent or empty text is not; pure ASCII is).
     static bool is_str_utf8(const char* text);
-    // GBK that is not also UTF-8 (pure ASCII is both and counts as GBK).
+    // GBK by its byte structure (a lead byte 0x81-0xFE followed by a trail byte 0x40-0xFE
+    // other than 0x7F; a 0xFF in lead position ends the test) that is not also UTF-8 (pure
+    // ASCII is both and counts as GBK).
     static bool IsGBK(const char* text);
     // No byte has its top bit set (true for the empty text, false for an absent one).
     static bool IsASCII(const char* text);

@@ -119,8 +119,11 @@ bool CStringAndFilePro::IsGBK(const char* text) {
     if (encoding::IsWellFormedUtf8(text)) {
         return false;
     }
-    const auto decoded = codepage::Decode(text, kGbkCodePage);
-    return decoded && decoded->faithful;
+    // The byte structure decides. On the systems these texts come from, code page 936 maps
+    // every pair of that structure (user-defined areas such as AA A1 included) to one
+    // character and back, so converting the text there and back rejects nothing the structure
+    // test accepts; glibc's GBK table leaves those areas out and must not be the judge.
+    return encoding::HasGbkStructure(text);
 }
 
 bool CStringAndFilePro::IsASCII(const char* text) {

@@ -56,4 +56,22 @@ bool IsWellFormedUtf8(std::string_view text) {
     return true;
 }
 
+bool HasGbkStructure(std::string_view text) {
+    bool trail = false;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (trail) {
+            if (byte < 0x40 || byte == 0x7F || byte == 0xFF) {
+                return false;
+            }
+            trail = false;
+        } else if (byte == 0xFF) {
+            return true;
+        } else {
+            trail = byte >= 0x81;
+        }
+    }
+    return !trail;
+}
+
 }  // namespace lumigrab::encoding

@@ -43,6 +43,19 @@ TEST_F(DefaultFolderTest, DataFolderWhenPicturesFolderCannotBeCreated) {
     EXPECT_TRUE(fs::is_directory(folder_ / "data" / "Folivo"));
 }
 
+TEST_F(DefaultFolderTest, DataFolderItselfWhenNoFolivoFolderCanBeMadeInIt) {
+    environment_.Set("XDG_PICTURES_DIR", Unusable());
+    fs::create_directories(folder_ / "data");
+    WriteWholeFile(folder_ / "data" / "Folivo", "a file, not a folder");
+    EXPECT_EQ(DefaultFolder(), (folder_ / "data").string());
+}
+
+TEST_F(DefaultFolderTest, AFileNamedFolivoIsNoFolder) {
+    fs::create_directories(folder_ / "pictures");
+    WriteWholeFile(folder_ / "pictures" / "Folivo", "a file, not a folder");
+    EXPECT_EQ(DefaultFolder(), (folder_ / "data" / "Folivo").string());
+}
+
 TEST_F(DefaultFolderTest, BesideTheProgramWhenNeitherCanBeCreated) {
     environment_.Set("XDG_PICTURES_DIR", Unusable()).Set("XDG_DATA_HOME", Unusable());
     const fs::path expected = ExecutableFolder() / "Folivo";

@@ -173,7 +173,12 @@ INSTANTIATE_TEST_SUITE_P(
                     DetectionCase{"EncodedSurrogate", "\xED\xA0\x80", 936, false, true, false},
                     DetectionCase{"BeyondUnicode", "\xF4\x90\x80\x80", 936, false, true, false},
                     DetectionCase{"FiveByteForm", "\xF8\x88\x80\x80\x80", 936, false, true, false},
-                    DetectionCase{"LoneFF", "a\xFF", -1, false, false, false}),
+                    // The structure test ends at a lead 0xFF with true.
+                    DetectionCase{"LoneFF", "a\xFF", -1, false, true, false},
+                    // Pairs of the structure that glibc's GBK table leaves out.
+                    DetectionCase{"UserDefinedArea", "\xAA\xA1", -1, false, true, false},
+                    DetectionCase{"PairFE50", "\xFE\x50", -1, false, true, false},
+                    DetectionCase{"TrailOutOfRange", "\x81\x7F", -1, false, false, false}),
     [](const testing::TestParamInfo<DetectionCase>& info) { return info.param.name; });
 
 TEST(CodePageDetection, AbsentTextIsNothing) {

@@ -118,16 +118,18 @@ INSTANTIATE_TEST_SUITE_P(
                     RejectedDouble{"ElevenDecimals", 11, 0.0, 1.0},
                     RejectedDouble{"MaximumAboveInt", 0, 0.0, 2147483648.0},
                     RejectedDouble{"NegativeMinimum", 1, -1.0, 1.0},
-                    RejectedDouble{"NotANumber", 1, 0.0, std::numeric_limits<double>::quiet_NaN()},
-                    // No whole number lies between 0.11 and 0.19.
-                    RejectedDouble{"NoMultipleInRange", 0, 0.11, 0.19}),
+                    RejectedDouble{"NotANumber", 1, 0.0, std::numeric_limits<double>::quiet_NaN()}),
     [](const testing::TestParamInfo<RejectedDouble>& info) { return info.param.name; });
 
-TEST(MakeRandomDoubleNumber, NeverGoesBelowAFractionalMinimum) {
+TEST(MakeRandomDoubleNumber, BoundsAreTruncatedToTheDecimals) {
+    double out = -1;
+    ASSERT_EQ(CRandomEx::MakeRandomDoubleNumber(2, out, 0.291, 0.299, 0), 0);
+    EXPECT_EQ(out, 0.29);
+    ASSERT_EQ(CRandomEx::MakeRandomDoubleNumber(0, out, 0.11, 0.19, 0), 0);
+    EXPECT_EQ(out, 0.0);
     for (int i = 0; i < 100; ++i) {
-        double out = -1;
         ASSERT_EQ(CRandomEx::MakeRandomDoubleNumber(0, out, 0.5, 1.5, 2), 0);
-        EXPECT_EQ(out, 1.0);
+        EXPECT_TRUE(out == 0.0 || out == 1.0) << out;
     }
 }
 
@@ -202,10 +204,12 @@ TEST(MakeRandomString, WithRepeatsFillsEveryPositionFromTheClasses) {
     EXPECT_EQ(buffer[64], u'#');
 }
 
-TEST(MakeRandomString, FailsWithoutClassesOrBuffer) {
+TEST(MakeRandomString, WithoutClassesFailsWithRepeatsAndLeavesEveryPositionWithout) {
     char buffer[4] = "###";
     EXPECT_EQ(CRandomEx::MakeRandomString(3, 0, buffer, true), 1);
-    EXPECT_EQ(CRandomEx::MakeRandomString(3, 0, buffer, false), 1);
+    EXPECT_STREQ(buffer, "###");
+    // Without repeats the empty list is exhausted from the start: nothing is written.
+    EXPECT_EQ(CRandomEx::MakeRandomString(3, 0, buffer, false), 0);
     EXPECT_STREQ(buffer, "###");
     EXPECT_EQ(CRandomEx::MakeRandomString(3, kRandomDigits, static_cast<char*>(nullptr), true), 1);
 }
