@@ -1,5 +1,6 @@
 #include "app/NameRules.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <system_error>
@@ -36,22 +37,30 @@ const char* FileExistsText(int language) {
     return Pick(texts, language);
 }
 
+const char* NameTooLongText(int language) {
+    static const Texts texts = {"文件名太长！", "檔案名太長！", "File name is too long."};
+    return Pick(texts, language);
+}
+
 const char* IllegalPrefixText(int language) {
     static const Texts texts = {"文件名前缀格式不正确！", "檔案名首碼格式不正確！",
                                 "Illegal file name prefix"};
     return Pick(texts, language);
 }
 
-bool HasIllegalNameCharacters(std::string_view name) {
-    if (name.find_first_of(kIllegalCharacters) != std::string_view::npos)
-        return true;
-    return !name.empty() && name.find_first_not_of('.') == std::string_view::npos;
-}
-
-bool IsContainedName(std::string_view name) {
-    if (name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos)
-        return false;
-    return name != "." && name != "..";
+NameCheck CheckChosenName(std::string_view name, std::size_t followingBytes) {
+    if (name.empty())
+        return NameCheck::Empty;
+    const bool control = std::any_of(name.begin(), name.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    });
+    if (control || name.find_first_of(kIllegalCharacters) != std::string_view::npos ||
+        name.find_first_not_of('.') == std::string_view::npos) {
+        return NameCheck::IllegalCharacters;
+    }
+    if (name.size() + followingBytes + kAppendedNameBytes > kMaxFileNameBytes)
+        return NameCheck::TooLong;
+    return NameCheck::Accepted;
 }
 
 std::vector<std::string> SplitPrefixList(std::string_view text) {
@@ -59,7 +68,7 @@ std::vector<std::string> SplitPrefixList(std::string_view text) {
     for (;;) {
         const size_t bar = text.find('|');
         const std::string_view item = text.substr(0, bar);
-        if (item.empty() || !IsContainedName(item))
+        if (CheckChosenName(item, kIndexDigitBytes) != NameCheck::Accepted)
             return {};
         items.emplace_back(item);
         if (bar == std::string_view::npos)
@@ -70,13 +79,18 @@ std::vector<std::string> SplitPrefixList(std::string_view text) {
 
 FreeNameVerdict CheckFreeNameEntry(const FreeNameRequest& request, const std::string& typed,
                                    IUiPort& ui) {
-    if (HasIllegalNameCharacters(typed)) {
-        ui.ShowMessage(IllegalNameCharactersText(request.language), "", MessageIcon::Error);
-        return FreeNameVerdict::StayCleared;
-    }
-    if (typed.empty()) {
-        ui.ShowMessage(EmptyNameText(request.language), "", MessageIcon::Error);
-        return FreeNameVerdict::Stay;
+    switch (CheckChosenName(typed, 0)) {
+        case NameCheck::IllegalCharacters:
+            ui.ShowMessage(IllegalNameCharactersText(request.language), "", MessageIcon::Error);
+            return FreeNameVerdict::StayCleared;
+        case NameCheck::Empty:
+            ui.ShowMessage(EmptyNameText(request.language), "", MessageIcon::Error);
+            return FreeNameVerdict::Stay;
+        case NameCheck::TooLong:
+            ui.ShowMessage(NameTooLongText(request.language), "", MessageIcon::Error);
+            return FreeNameVerdict::Stay;
+        case NameCheck::Accepted:
+            break;
     }
     if (request.existenceTest) {
         // The exact name the writer will use; a link there counts as a file too.

@@ -64,7 +64,7 @@ std::filesystem::path MakeFilePath(const NamingInputs& inputs, IUiPort& ui,
     std::string name;
     switch (inputs.rule) {
         case kNamingFixedPrefix:
-            if (!IsContainedName(inputs.prefix)) {
+            if (CheckChosenName(inputs.prefix, kIndexDigitBytes) != NameCheck::Accepted) {
                 ui.ShowMessage(IllegalPrefixText(inputs.language), "", MessageIcon::Error);
                 return {};
             }
@@ -82,7 +82,7 @@ std::filesystem::path MakeFilePath(const NamingInputs& inputs, IUiPort& ui,
             if (!typed)
                 return {};
             // A port that skipped the dialog's checks still cannot lead out of the folder.
-            if (typed->empty() || HasIllegalNameCharacters(*typed) || !IsContainedName(*typed)) {
+            if (CheckChosenName(*typed, 0) != NameCheck::Accepted) {
                 ui.ShowMessage(IllegalNameCharactersText(inputs.language), "", MessageIcon::Error);
                 return {};
             }

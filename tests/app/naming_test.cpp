@@ -195,9 +195,69 @@ TEST(NameTextsTest, ThreeLanguages) {
 TEST(PrefixListTest, EveryItemMustBeAUsableName) {
     EXPECT_EQ(SplitPrefixList("A"), std::vector<std::string>{"A"});
     EXPECT_EQ(SplitPrefixList("IMG|TXT|JPG"), (std::vector<std::string>{"IMG", "TXT", "JPG"}));
-    for (const char* refused : {"A||B", "A|B|", "|A", "", "A|../x", "A|b/c", "..|A"}) {
+    const std::string longest(kMaxFileNameBytes - kIndexDigitBytes - kAppendedNameBytes, 'p');
+    EXPECT_EQ(SplitPrefixList("A|" + longest), (std::vector<std::string>{"A", longest}));
+    for (const std::string& refused :
+         std::vector<std::string>{"A||B", "A|B|", "|A", "", "A|../x", "A|b/c", "..|A", "A|b:c",
+                                  "A|b\tc", "A|" + longest + "p"}) {
         EXPECT_TRUE(SplitPrefixList(refused).empty()) << refused;
     }
+}
+
+struct ChosenNameCase {
+    const char* name;
+    std::string text;
+    std::size_t following;
+    NameCheck expected;
+};
+
+class ChosenNameTest : public ::testing::TestWithParam<ChosenNameCase> {};
+
+TEST_P(ChosenNameTest, OneRuleForEveryChosenName) {
+    EXPECT_EQ(CheckChosenName(GetParam().text, GetParam().following), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChosenNameTest,
+    ::testing::Values(
+        ChosenNameCase{"Plain", "IMG", kIndexDigitBytes, NameCheck::Accepted},
+        ChosenNameCase{"Chinese", "发票 2024", 0, NameCheck::Accepted},
+        ChosenNameCase{"LeadingDots", "..report", 0, NameCheck::Accepted},
+        ChosenNameCase{"Empty", "", 0, NameCheck::Empty},
+        ChosenNameCase{"Slash", "a/b", 0, NameCheck::IllegalCharacters},
+        ChosenNameCase{"Backslash", "a\\b", 0, NameCheck::IllegalCharacters},
+        ChosenNameCase{"Colon", "a:b", 0, NameCheck::IllegalCharacters},
+        ChosenNameCase{"Star", "a*", 0, NameCheck::IllegalCharacters},
+        ChosenNameCase{"Question", "a?", 0, NameCheck::IllegalCharacters},
+        ChosenNameCase{"Angles", "<a>", 0, NameCheck::IllegalCharacters},
+        ChosenNameCase{"Bar", "a|b", 0, NameCheck::IllegalCharacters},
+        ChosenNameCase{"OnlyDots", "...", 0, NameCheck::IllegalCharacters},
+        ChosenNameCase{"LineBreak", "a\nb", 0, NameCheck::IllegalCharacters},
+        ChosenNameCase{"Delete", "a\x7F", 0, NameCheck::IllegalCharacters},
+        ChosenNameCase{"Escape", "\x1B[31m", 0, NameCheck::IllegalCharacters},
+        // 255 bytes with the index digits, "_999", "-2147483647" and ".jpg".
+        ChosenNameCase{"LongestPrefix", std::string(226, 'p'), kIndexDigitBytes,
+                       NameCheck::Accepted},
+        ChosenNameCase{"PrefixTooLong", std::string(227, 'p'), kIndexDigitBytes,
+                       NameCheck::TooLong},
+        ChosenNameCase{"LongestFreeName", std::string(236, 'n'), 0, NameCheck::Accepted},
+        ChosenNameCase{"FreeNameTooLong", std::string(237, 'n'), 0, NameCheck::TooLong},
+        // Bytes count, not characters: 79 Chinese characters are 237 bytes.
+        ChosenNameCase{"ChineseFreeNameTooLong",
+                       [] {
+                           std::string name;
+                           for (int i = 0; i < 79; ++i)
+                               name += "文";
+                           return name;
+                       }(),
+                       0, NameCheck::TooLong}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FreeNameEntryTest, TooLongNameIsRefusedWithItsText) {
+    RecordingUiPort ui;
+    const FreeNameRequest request{fs::temp_directory_path() / "no-such-folder", "JPG", 2, true};
+    EXPECT_EQ(CheckFreeNameEntry(request, std::string(300, 'n'), ui), FreeNameVerdict::Stay);
+    EXPECT_EQ(ui.messages.back().text, "File name is too long.");
 }
 
 TEST_F(NamingTest, FolderHelpers) {
