@@ -1,8 +1,12 @@
-// Sys.ini text from anywhere (a hand edit, a broken disk, another program) must parse without
-// a crash, read back as valid UTF-8 within the length limit, survive a rewrite unchanged, and
-// return exactly what was set.
+// Sys.ini text from anywhere (a hand edit, a broken disk, another program, a legacy Windows
+// file) must parse without a crash, read back as valid UTF-8 within the length limit, survive
+// a rewrite unchanged, and return exactly what was set. Path values must come back as the
+// same bytes through their escape. Valid UTF-8 is judged by liblumigrab_util's own test, an
+// implementation independent of the reader's.
 #include "app/IniDocument.h"
+#include "app/IniFileEncoding.h"
 #include "app/LeadingNumber.h"
+#include "util/StringAndFilePro.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -11,27 +15,18 @@
 
 namespace {
 
+using lumigrab::CStringAndFilePro;
 using lumigrab::IniDocument;
 
-// Code points of well-formed UTF-8, or npos when the text is not well-formed.
-std::size_t Utf8CodePoints(const std::string& text) {
+bool IsUtf8(const std::string& text) {
+    return text.empty() || CStringAndFilePro::is_str_utf8(text.c_str());
+}
+
+// Code points of a valid UTF-8 text: the bytes that are not continuation bytes.
+std::size_t CodePoints(const std::string& text) {
     std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++count) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80   ? 1
-                                   : lead < 0xC2 ? 0
-                                   : lead < 0xE0 ? 2
-                                   : lead < 0xF0 ? 3
-                                   : lead < 0xF5 ? 4
-                                                 : 0;
-        if (length == 0 || i + length > text.size())
-            return std::string::npos;
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return std::string::npos;
-        }
-        i += length;
-    }
+    for (const char c : text)
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     return count;
 }
 
@@ -43,15 +38,14 @@ void Check(bool condition) {
 void CheckReadable(const std::optional<std::string>& value) {
     if (!value)
         return;
-    const std::size_t points = Utf8CodePoints(*value);
-    Check(points != std::string::npos && points <= IniDocument::kMaxValueCharacters);
     Check(value->find('\0') == std::string::npos);
+    Check(IsUtf8(*value));
+    Check(CodePoints(*value) <= IniDocument::kMaxValueCharacters);
 }
 
 bool WritesExactly(const std::string& value) {
-    const std::size_t points = Utf8CodePoints(value);
-    return points != std::string::npos && points <= IniDocument::kMaxValueCharacters &&
-           value.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+    return value.find_first_of(std::string("\r\n\0", 3)) == std::string::npos && IsUtf8(value) &&
+           CodePoints(value) <= IniDocument::kMaxValueCharacters;
 }
 
 }  // namespace
@@ -61,7 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string section = provider.ConsumeRandomLengthString(32);
     const std::string key = provider.ConsumeRandomLengthString(32);
     const std::string value = provider.ConsumeRandomLengthString(512);
-    const std::string text = provider.ConsumeRemainingBytesAsString();
+    const std::string bytes = provider.ConsumeRemainingBytesAsString();
+
+    // A valid UTF-8 file is read as it is; any other is converted where it can be.
+    const std::string text = lumigrab::IniTextAsUtf8(bytes);
+    if (IsUtf8(bytes) && bytes.find('\0') == std::string::npos)
+        Check(text == bytes);
 
     IniDocument document = IniDocument::Parse(text);
     const std::optional<std::string> before = document.Find(section, key);
@@ -83,6 +82,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CheckReadable(after);
         if (WritesExactly(value))
             Check(*after == value);
+    }
+
+    // Any bytes as a path: stored as one line of UTF-8 and read back as the same bytes.
+    const std::string escaped = lumigrab::EscapePathValue(value);
+    Check(IsUtf8(escaped));
+    for (const char c : escaped)
+        Check(static_cast<unsigned char>(c) >= 0x20);
+    if (document.Set("FILE", "FOLDPATH", escaped)) {
+        const IniDocument updated = IniDocument::Parse(document.Serialize());
+        const std::string stored = updated.Get("FILE", "FOLDPATH", escaped.size() + 1);
+        Check(lumigrab::UnescapePathValue(stored) == value);
     }
     return 0;
 }

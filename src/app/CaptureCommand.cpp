@@ -1,5 +1,6 @@
 #include "app/CaptureCommand.h"
 
+#include "app/NameRules.h"
 #include "app/StandardPaths.h"
 
 #include <system_error>
@@ -78,6 +79,12 @@ CaptureReport RunCapture(SystemSettings& settings, const CaptureCommandInputs& i
 
     const NameClock clock = inputs.clock();
     const bool collecting = CollectsCaptures(working);
+    if (!collecting && working.TypeofImageName == kNamingFixedPrefix &&
+        CheckChosenName(working.PREFIX, kIndexDigitBytes) != NameCheck::Accepted) {
+        ui.ShowMessage(IllegalPrefixText(working.Current), "", MessageIcon::Error);
+        report.outcome = CaptureOutcome::PrefixRefused;
+        return report;
+    }
     report.basePath = collecting ? TempBasePath(working.effectiveFolder, clock)
                                  : MakeFilePath(NamingInputsOf(working), ui, std::nullopt, clock);
     if (report.basePath.empty()) {
@@ -97,6 +104,14 @@ CaptureReport RunCapture(SystemSettings& settings, const CaptureCommandInputs& i
         return report;
     }
 
+    // The index moves once per capture that produced images. It is taken from Sys.ini under
+    // its lock only now, so parallel captures of one station never share a number.
+    const IndexClaim claim = settings.AdvanceIndex();
+    report.settingsSaved = claim.stored;
+    if (settings.TypeofImageName == kNamingFixedPrefix && !collecting) {
+        report.basePath = report.basePath.parent_path() / NumberedName(working.PREFIX, claim.index);
+    }
+
     CImageSaver saver(settings.Current);
     saver.SetSettings(working);
     saver.SetBarcodeStage(inputs.barcodeStage);
@@ -113,10 +128,6 @@ CaptureReport RunCapture(SystemSettings& settings, const CaptureCommandInputs& i
         ShowThumbnails(report.saved, saver, inputs.followUp);
     }
 
-    // The index moves once per capture that produced images, and is saved at once so that a
-    // crash or a second program instance never reuses a name.
-    ++settings.INDEX;
-    report.settingsSaved = settings.Save();
     return report;
 }
 

@@ -2,7 +2,7 @@
 // snapshot button, continuous capture and `lumigrab-cli capture`. It asks the naming rule
 // for a base path, takes the pictures of this moment from the processing chain, saves them,
 // hands the saved files to the follow-up (thumbnails now, the merge and page collectors of
-// the desktop program), advances the index and saves the settings.
+// the desktop program) and advances the index in Sys.ini.
 //
 // Thread-bound: runs on the thread that owns the settings record (the UI thread, or the main
 // thread of lumigrab-cli).
@@ -51,10 +51,11 @@ struct CaptureCommandInputs {
 };
 
 enum class CaptureOutcome {
-    NoDevice,   // no camera facade: nothing happened
-    Cancelled,  // free naming cancelled or the name was refused
-    NoImages,   // the cameras delivered nothing; the index stays
-    Saved       // images were processed and handed to the saver (see failures)
+    NoDevice,       // no camera facade: nothing happened
+    PrefixRefused,  // the fixed-prefix rule's PREFIX is not a usable file name
+    Cancelled,      // free naming cancelled or the name was refused
+    NoImages,       // the cameras delivered nothing; the index stays
+    Saved           // images were processed and handed to the saver (see failures)
 };
 
 struct CaptureReport {
@@ -62,7 +63,7 @@ struct CaptureReport {
     std::filesystem::path basePath;
     std::vector<std::filesystem::path> saved;
     std::vector<SaveFailure> failures;
-    bool settingsSaved = false;
+    bool settingsSaved = false;  // the advanced index reached Sys.ini
 };
 
 // True when captures go to a merge or a multi-page file first (their single images are then

@@ -1,5 +1,7 @@
 #include "app/IniDocument.h"
 
+#include "app/Utf8Text.h"
+
 #include <algorithm>
 
 namespace lumigrab {
@@ -33,41 +35,6 @@ bool IsQuote(char c) {
 
 bool HasSurroundingQuotes(std::string_view text) {
     return text.size() >= 2 && IsQuote(text.front()) && text.front() == text.back();
-}
-
-// Length of the well-formed UTF-8 sequence at the start of text, or 0 when it is not one
-// (stray continuation byte, overlong form, surrogate, beyond U+10FFFF, or cut short).
-std::size_t Utf8SequenceLength(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80)
-        return 1;
-    std::size_t length;
-    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0;
-        if (lead == 0xED)
-            high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90;
-        if (lead == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (text.size() < length || byte(1) < low || byte(1) > high)
-        return 0;
-    for (std::size_t i = 2; i < length; ++i) {
-        if (byte(i) < 0x80 || byte(i) > 0xBF)
-            return 0;
-    }
-    return length;
 }
 
 // Valid UTF-8 of at most maxCodePoints code points: each byte that does not start a
@@ -212,15 +179,17 @@ std::size_t IniDocument::FindEntry(std::string_view section, std::string_view ke
     return lines_.size();
 }
 
-std::optional<std::string> IniDocument::Find(std::string_view section, std::string_view key) const {
+std::optional<std::string> IniDocument::Find(std::string_view section, std::string_view key,
+                                             std::size_t maxCharacters) const {
     const std::size_t index = FindEntry(section, key);
     if (index == lines_.size())
         return std::nullopt;
-    return CleanUtf8Prefix(DecodeRawValue(lines_[index].RawValue()), kMaxValueCharacters);
+    return CleanUtf8Prefix(DecodeRawValue(lines_[index].RawValue()), maxCharacters);
 }
 
-std::string IniDocument::Get(std::string_view section, std::string_view key) const {
-    return Find(section, key).value_or(std::string());
+std::string IniDocument::Get(std::string_view section, std::string_view key,
+                             std::size_t maxCharacters) const {
+    return Find(section, key, maxCharacters).value_or(std::string());
 }
 
 IniDocument::Line IniDocument::MakeEntry(std::string_view key, std::string_view value) {

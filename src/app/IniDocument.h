@@ -32,10 +32,13 @@ public:
     std::string Serialize() const;
 
     // The value of the first occurrence of the key in any section of that name, or nothing
-    // when there is none.
-    std::optional<std::string> Find(std::string_view section, std::string_view key) const;
+    // when there is none. Cut to maxCharacters code points: the private-profile limit unless
+    // a caller needs whole values (paths, which must come back as they were stored).
+    std::optional<std::string> Find(std::string_view section, std::string_view key,
+                                    std::size_t maxCharacters = kMaxValueCharacters) const;
     // Find with the private-profile default: a missing key reads as the empty text.
-    std::string Get(std::string_view section, std::string_view key) const;
+    std::string Get(std::string_view section, std::string_view key,
+                    std::size_t maxCharacters = kMaxValueCharacters) const;
 
     // Sets the first occurrence of the key and drops later duplicates, adds the key at the end
     // of the first section of that name, or adds the section at the end of the document. Line

@@ -1,13 +1,14 @@
 #include "app/IniFile.h"
 
+#include "app/IniFileEncoding.h"
 #include "output/AtomicFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 
 namespace lumigrab {
 namespace {
@@ -39,6 +40,36 @@ fs::path ResolveTarget(const fs::path& path) {
     return path;
 }
 
+// The bytes of a regular file, read without ever blocking on a FIFO or a device: nothing when
+// the path is something else or cannot be read, an empty text when nothing is there.
+std::optional<std::string> ReadRegularFile(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return std::string();
+        return std::nullopt;
+    }
+    std::optional<std::string> content;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        content.emplace();
+        std::array<char, 65536> buffer;
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+            if (got > 0) {
+                content->append(buffer.data(), static_cast<std::size_t>(got));
+            } else if (got == 0) {
+                break;
+            } else if (errno != EINTR) {
+                content.reset();
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return content;
+}
+
 bool ReplaceFile(const fs::path& target, std::string_view content) {
     AtomicFile file(target);
     if (!file.Open(nullptr) || !WriteAll(file.Fd(), content))
@@ -62,26 +93,36 @@ bool IniFile::SetPath(const fs::path& path) {
     return true;
 }
 
-std::optional<IniDocument> IniFile::ReadDocument() const {
+bool CanHoldSettings(const fs::path& path) {
     std::error_code error;
-    if (path_.empty() || fs::is_directory(path_, error))
+    const fs::file_status status = fs::status(path, error);
+    return status.type() == fs::file_type::not_found || status.type() == fs::file_type::regular;
+}
+
+std::optional<IniDocument> IniFile::ReadDocument() const {
+    if (path_.empty())
         return std::nullopt;
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) {
-        if (!fs::exists(path_, error) && !error)
-            return IniDocument{};
+    const std::optional<std::string> bytes = ReadRegularFile(path_);
+    if (!bytes)
         return std::nullopt;
-    }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad())
-        return std::nullopt;
-    return IniDocument::Parse(text);
+    return IniDocument::Parse(IniTextAsUtf8(*bytes));
 }
 
 bool IniFile::WriteDocument(const IniDocument& document) const {
     if (path_.empty())
         return false;
-    return ReplaceFile(ResolveTarget(path_), document.Serialize());
+    const fs::path target = ResolveTarget(path_);
+    if (!CanHoldSettings(target))
+        return false;
+    return ReplaceFile(target, document.Serialize());
+}
+
+fs::path IniFile::LockPath() const {
+    if (path_.empty())
+        return {};
+    fs::path lock = ResolveTarget(path_);
+    lock += ".lock";
+    return lock;
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key) const {

@@ -32,16 +32,28 @@ public:
     bool WriteString(std::string_view section, std::string_view key, std::string_view value,
                      bool force) const;
 
-    // The whole file: an empty document when the file does not exist (any more), nothing when
-    // no path is set or the file exists but cannot be read.
+    // The whole file as UTF-8 text (a legacy file converted, see IniFileEncoding.h): an empty
+    // document when the file does not exist (any more), nothing when no path is set or the
+    // file cannot be read or is not a regular file (a device or a FIFO is never opened for
+    // reading in a way that could block).
     std::optional<IniDocument> ReadDocument() const;
     // Replaces the file with the document (temporary file, flush to disk, rename). The file
     // keeps its permissions; a symbolic link keeps pointing at the replaced file. False when
-    // no path is set or anything fails, and then the previous file is untouched.
+    // no path is set, the path names something other than a regular file (a device, a FIFO,
+    // a folder: never replaced), or anything fails, and then the previous file is untouched.
     bool WriteDocument(const IniDocument& document) const;
+
+    // The lock file that serialises read-change-write cycles on this file between processes:
+    // beside the file a symbolic link points at, so every way to the file shares one lock.
+    // Empty when no path is set.
+    std::filesystem::path LockPath() const;
 
 private:
     std::filesystem::path path_;
 };
+
+// True when `path` can hold settings: nothing is there yet, or a regular file is (symbolic
+// links followed). A device, FIFO, socket or folder cannot.
+bool CanHoldSettings(const std::filesystem::path& path);
 
 }  // namespace lumigrab

@@ -1,15 +1,21 @@
 #include "app/SystemSettings.h"
 
 #include "app/DefaultFolder.h"
+#include "app/IniFileEncoding.h"
+#include "app/IniFileLock.h"
 #include "app/LeadingNumber.h"
+#include "imaging/PixelLimit.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 
 namespace lumigrab {
 namespace {
@@ -24,6 +30,10 @@ public:
     std::string Text(const char* section, const char* key) const {
         return document_.Get(section, key);
     }
+    // A path key: unescaped (IniFileEncoding.h) and never cut, so it names the stored path.
+    std::string Path(const char* section, const char* key) const {
+        return UnescapePathValue(document_.Get(section, key, kMaxPathValueCharacters));
+    }
     std::string TextOr(const char* section, const char* key, const char* fallback) const {
         std::string value = Text(section, key);
         return value.empty() ? fallback : value;
@@ -33,8 +43,27 @@ public:
         return value.empty() ? fallback : LeadingInt(value);
     }
     int NumberInRange(const char* section, const char* key, int low, int high) const {
-        const int value = LeadingInt(Text(section, key));
-        return value >= low && value <= high ? value : 0;
+        return NumberInRange(section, key, low, high, 0);
+    }
+    // Empty, unparsable as a value in range, or outside it: the fallback.
+    int NumberInRange(const char* section, const char* key, int low, int high, int fallback) const {
+        const std::string text = Text(section, key);
+        const int value = text.empty() ? fallback : LeadingInt(text);
+        return value >= low && value <= high ? value : fallback;
+    }
+    // A capture size: a side outside kMinCaptureSide..kMaxCaptureSide is the device's own
+    // (-1), and two sides beyond the pixel limit together are both the device's own.
+    void CaptureSize(const char* widthKey, const char* heightKey, DeviceDescriptor& device) const {
+        const auto side = [this](const char* key) {
+            const int value = Number("IMAGE", key, -1);
+            return value >= kMinCaptureSide && value <= kMaxCaptureSide ? value : -1;
+        };
+        int width = side(widthKey);
+        int height = side(heightKey);
+        if (width > 0 && height > 0 && !IsUsableCaptureSize(width, height))
+            width = height = -1;
+        device.captureWidth = width;
+        device.captureHeight = height;
     }
     // Flags compare case-sensitively with their own literal.
     bool Is(const char* section, const char* key, std::string_view literal) const {
@@ -57,8 +86,16 @@ public:
     }
 
 private:
+    // Escaped, a path of PATH_MAX bytes takes up to four characters per byte.
+    static constexpr std::size_t kMaxPathValueCharacters = 4 * PATH_MAX;
+
     const IniDocument& document_;
 };
+
+// The index the file holds: never negative, 0 when missing.
+int StoredIndex(const IniDocument& document) {
+    return std::max(0, LeadingInt(document.Get("IMAGE", "INDEX")));
+}
 
 const char* Boolean(bool on, bool upperCase) {
     if (upperCase)
@@ -139,6 +176,8 @@ bool CreateEmptyFile(const fs::path& path) {
 }  // namespace
 
 bool SystemSettings::OpenFile(const fs::path& path) {
+    if (!CanHoldSettings(path))
+        return false;
     if (file_.SetPath(path))
         return true;
     return CreateEmptyFile(path) && file_.SetPath(path);
@@ -148,12 +187,12 @@ bool SystemSettings::Load() {
     const IniDocument document = file_.ReadDocument().value_or(IniDocument{});
     const SettingsReader in(document);
 
-    FOLDPATH = in.Text("FILE", "FOLDPATH");
+    FOLDPATH = in.Path("FILE", "FOLDPATH");
     if (FOLDPATH.empty())
         FOLDPATH = DefaultFolder();
     PREFIX = in.TextOr("FILE", "PREFIX", "IMG");
     PRECHOOSE = in.TextOr("FILE", "PRECHOOSE", kDefaultPrefixList);
-    INDEX = in.Number("IMAGE", "INDEX", 0);
+    INDEX = StoredIndex(document);
     TypeofImageName = NamingRuleFromText(in.Text("FILE", "TypeofImageName"));
     XDPI = in.Number("IMAGE", "XDPI", -1);
     YDPI = in.Number("IMAGE", "YDPI", -1);
@@ -166,12 +205,9 @@ bool SystemSettings::Load() {
     AutoExposure = autoExposure.empty() || autoExposure == "true";
     Exposure = in.Number("Camera", "Exposure", -3);
     NoiseSize = in.Number("IMAGE", "NoiseSize", 5);
-    documentDevice.captureWidth = in.Number("IMAGE", "DocCamWidth", -1);
-    documentDevice.captureHeight = in.Number("IMAGE", "DocCamHeight", -1);
-    portraitDevice.captureWidth = in.Number("IMAGE", "PorCamWidth", -1);
-    portraitDevice.captureHeight = in.Number("IMAGE", "PorCamHeight", -1);
-    additionalDevice.captureWidth = in.Number("IMAGE", "AdvCamWidth", -1);
-    additionalDevice.captureHeight = in.Number("IMAGE", "AdvCamHeight", -1);
+    in.CaptureSize("DocCamWidth", "DocCamHeight", documentDevice);
+    in.CaptureSize("PorCamWidth", "PorCamHeight", portraitDevice);
+    in.CaptureSize("AdvCamWidth", "AdvCamHeight", additionalDevice);
     TYPE = in.Number("PRINT", "TYPE", 0);
     CutLeft = in.Number("IMAGE", "CutLeft", 0);
     CutTop = in.Number("IMAGE", "CutTop", 0);
@@ -183,9 +219,10 @@ bool SystemSettings::Load() {
     Custom = in.Is("WaterMark", "Custom", "TRUE");
     Name = in.Text("WaterMark", "Name");
     Color = in.Number("WaterMark", "Color", 255);
-    Position = in.Number("WaterMark", "Position", 4);
-    Size = in.Number("WaterMark", "Size", 256);
-    Transparency = in.Number("WaterMark", "Transparency", 50);
+    // Values the watermark cannot be drawn with would drop every captured page.
+    Position = in.NumberInRange("WaterMark", "Position", 0, 4, 4);
+    Size = in.NumberInRange("WaterMark", "Size", 1, kMaxImageSide, 256);
+    Transparency = in.NumberInRange("WaterMark", "Transparency", 0, 100, 50);
     IMG_FORMAT = in.NumberInRange("IMAGE", "IMG_FORMAT", 0, 7);
     VDO_FORMAT = in.NumberInRange("IMAGE", "VDO_FORMAT", 0, 3);
     PDFORTIF = in.NumberInRange("IMAGE", "PDFORTIF", 0, 2);
@@ -223,7 +260,7 @@ bool SystemSettings::Load() {
 
 std::vector<SettingsEntry> SystemSettings::Entries() const {
     return {
-        {"FILE", "FOLDPATH", FOLDPATH},
+        {"FILE", "FOLDPATH", EscapePathValue(FOLDPATH)},
         {"IMAGE", "XDPI", Decimal(XDPI)},
         {"IMAGE", "YDPI", Decimal(YDPI)},
         {"IMAGE", "REFDPI", SixDecimals(REFDPI)},
@@ -289,14 +326,30 @@ std::vector<SettingsEntry> SystemSettings::Entries() const {
 
 bool SystemSettings::Save() {
     ROTATION %= 360;
+    const IniFileLock lock(file_.LockPath());
     // Start from the file as it is, so keys of other programs and of the user stay.
     std::optional<IniDocument> document = file_.ReadDocument();
     if (!document)
         return false;
+    // Captures of other processes may have advanced the index since this record read it.
+    INDEX = std::max(INDEX, StoredIndex(*document));
     for (const SettingsEntry& entry : Entries()) {
         document->Set(entry.section, entry.key, entry.text);
     }
     return file_.WriteDocument(*document);
+}
+
+IndexClaim SystemSettings::AdvanceIndex() {
+    const IniFileLock lock(file_.LockPath());
+    std::optional<IniDocument> document = file_.ReadDocument();
+    IndexClaim claim;
+    claim.index = document ? std::max(INDEX, StoredIndex(*document)) : INDEX;
+    // At the largest index the index stays: names then repeat and get the unique suffix
+    // instead of turning negative.
+    INDEX = claim.index < std::numeric_limits<int>::max() ? claim.index + 1 : claim.index;
+    claim.stored = document && document->Set("IMAGE", "INDEX", Decimal(INDEX)) &&
+                   file_.WriteDocument(*document);
+    return claim;
 }
 
 std::string SystemSettings::WatermarkText(std::chrono::system_clock::time_point now) const {

@@ -33,6 +33,12 @@ struct SettingsEntry {
     std::string text;
 };
 
+// The file index one capture names its files with.
+struct IndexClaim {
+    int index = 0;
+    bool stored = false;  // the following index reached the file
+};
+
 enum LanguageIndex { kSimplifiedChinese = 0, kTraditionalChinese = 1, kEnglish = 2 };
 
 class SystemSettings {
@@ -41,8 +47,9 @@ public:
     static constexpr const char* kDefaultPrefixList = "IMG|TXT|JPG";
 
     // Points the record at the file, creating it empty (and its folder) when it does not
-    // exist. False when the file can neither be found nor created; the record then works on
-    // defaults and every save fails.
+    // exist; a symbolic link is followed. False when the file can neither be found nor
+    // created, or the path names something other than a regular file (a device, a FIFO, a
+    // folder); the record then works on defaults and every save fails without touching it.
     bool OpenFile(const std::filesystem::path& path);
     // Reads every key with its load rule (missing or unusable values take the key's default;
     // an empty FOLDPATH becomes DefaultFolder()) and saves at once, so the file afterwards
@@ -52,8 +59,14 @@ public:
     // Writes every key in canonical form, keeping keys the program does not know (such as
     // [PapyrexQt] Caption, which is never written). Replaces the whole file at once: on
     // failure the previous file stays as it was and the result is false. Reduces ROTATION
-    // modulo 360 first.
+    // modulo 360 first. Runs under the file's lock and never lowers the stored INDEX: captures
+    // of other processes may have advanced it, and the record takes the higher value.
     bool Save();
+    // The index for a capture that produced pictures, taken under the file's lock: the higher
+    // of the stored INDEX and the record's; the following one is written to the file at once
+    // (only that key) and kept in the record. Parallel captures of one station thus never get
+    // the same number. At the largest int the index stays where it is.
+    IndexClaim AdvanceIndex();
     // Every key in the order and the text Save writes.
     std::vector<SettingsEntry> Entries() const;
 

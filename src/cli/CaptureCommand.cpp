@@ -23,6 +23,8 @@ const char* OutcomeReason(CaptureOutcome outcome) {
     switch (outcome) {
         case CaptureOutcome::NoDevice:
             return "no camera";
+        case CaptureOutcome::PrefixRefused:
+            return "the file-name prefix (PREFIX) is refused by the naming rules";
         case CaptureOutcome::Cancelled:
             return "no file name: free naming was cancelled or the name was refused";
         case CaptureOutcome::NoImages:
@@ -57,7 +59,7 @@ int RunCaptureCommand(CommandContext& context, std::span<const std::string> args
     LoadCommandSettings(context, settings);
     // The options apply to each capture's working copy; Sys.ini keeps its own values.
     SystemSettings adjusted = settings;
-    if (!ApplyProcessingOptions(*arguments, adjusted, error))
+    if (!ApplyProcessingOptions(*arguments, adjusted, error, CropDefault::FromSettings))
         return UsageError(context, error);
     if (!SetUpEffectiveFolder(settings, NameClock::Now())) {
         ReportFailure(context, settings.effectiveFolder, "the storage folder cannot be created");
@@ -86,7 +88,7 @@ int RunCaptureCommand(CommandContext& context, std::span<const std::string> args
     inputs.grab.firstFrameWait = kFirstFrameWait;
     inputs.overrides = [&arguments](SystemSettings& working) {
         std::string ignored;  // validated above
-        ApplyProcessingOptions(*arguments, working, ignored);
+        ApplyProcessingOptions(*arguments, working, ignored, CropDefault::FromSettings);
     };
 
     ProgressBar progress = ProgressBar::OnStandardError("capture", static_cast<size_t>(*count));

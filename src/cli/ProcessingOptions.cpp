@@ -1,5 +1,7 @@
 #include "cli/ProcessingOptions.h"
 
+#include "imaging/ProcessingChain.h"
+
 #include <array>
 #include <optional>
 #include <string_view>
@@ -72,8 +74,10 @@ std::span<const OptionSpec> ProcessingOptionSpecs() {
 
 const char* const kProcessingOptionsHelp =
     "  --crop none|auto|multi|box=X,Y,W,H\n"
-    "                     cut out the page (default auto: the document found, deskewed),\n"
-    "                     every document found (multi), a fixed box, or nothing\n"
+    "                     cut out the page: the document found, deskewed (auto), every\n"
+    "                     document found (multi), a fixed box, or nothing. Default: auto for\n"
+    "                     process; for capture the crop mode of Sys.ini (CUTPAGETYPE,\n"
+    "                     ISMUTICUTPAGE, the box [POSITION] Document)\n"
     "  --color color|gray|bw|invert   colour mode of the written page\n"
     "  --shadow           flatten uneven light (colour and gray)\n"
     "  --deformation      correct the perspective of the found page\n"
@@ -87,13 +91,19 @@ const char* const kProcessingOptionsHelp =
     "Options not given take their values from Sys.ini.\n";
 
 bool ApplyProcessingOptions(const ParsedArguments& arguments, SystemSettings& settings,
-                            std::string& error) {
+                            std::string& error, CropDefault crop) {
     static constexpr std::array<std::string_view, 4> kColours = {"color", "gray", "bw", "invert"};
     static constexpr std::array<std::string_view, 8> kFormats = {"default", "bmp", "jpg", "png",
                                                                  "tif",     "gif", "tga", "ras"};
 
-    if (!ApplyCrop(arguments.Value("crop").value_or("auto"), settings, error))
-        return false;
+    if (const auto value = arguments.Value("crop")) {
+        if (!ApplyCrop(*value, settings, error))
+            return false;
+    } else if (crop == CropDefault::Automatic) {
+        ApplyCrop("auto", settings, error);
+    } else if (settings.CUTPAGETYPE == kCropCustom) {
+        settings.customCropRect = settings.documentPosition;
+    }
     if (const auto colour = arguments.Value("color")) {
         const auto mode = Choice(*colour, kColours);
         if (!mode) {

@@ -17,10 +17,19 @@ std::span<const OptionSpec> ProcessingOptionSpecs();
 // The help lines describing them.
 extern const char* const kProcessingOptionsHelp;
 
-// Writes the options given into the settings record. Without --crop the page is cropped
-// automatically: the crop mode is a control of the desktop window, and a command that turns
-// photographs into pages needs the crop. False with the reason when a value is not valid.
+// What the crop is without --crop.
+enum class CropDefault {
+    // The document found, deskewed: a command that turns photographs into pages needs it.
+    Automatic,
+    // The crop mode of Sys.ini, as the capture button of the desktop program uses it:
+    // CUTPAGETYPE 0 none, 1 the document found (every document with ISMUTICUTPAGE), 2 the
+    // crop box of the document view ([POSITION] Document); any other value none.
+    FromSettings,
+};
+
+// Writes the options given into the settings record. False with the reason when a value is
+// not valid.
 bool ApplyProcessingOptions(const ParsedArguments& arguments, SystemSettings& settings,
-                            std::string& error);
+                            std::string& error, CropDefault crop = CropDefault::Automatic);
 
 }  // namespace lumigrab::cli

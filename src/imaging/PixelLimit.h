@@ -19,4 +19,15 @@ inline constexpr bool WithinPixelLimit(std::int64_t width, std::int64_t height) 
            width * height <= kMaxImagePixels;
 }
 
+// Capture sizes a camera is asked for (Sys.ini, the device catalogue): each side from 16 to
+// 16384 pixels and the picture within the pixel limit. Anything else is not a size a document
+// camera delivers, and rescaling a frame to it could need gigabytes.
+inline constexpr int kMinCaptureSide = 16;
+inline constexpr int kMaxCaptureSide = 16'384;
+
+inline constexpr bool IsUsableCaptureSize(std::int64_t width, std::int64_t height) {
+    return width >= kMinCaptureSide && height >= kMinCaptureSide && width <= kMaxCaptureSide &&
+           height <= kMaxCaptureSide && width * height <= kMaxImagePixels;
+}
+
 }  // namespace lumigrab

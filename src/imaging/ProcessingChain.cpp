@@ -6,6 +6,7 @@
 #include "imaging/DocumentDetection.h"
 #include "imaging/ImageProcess.h"
 #include "imaging/MultiDocument.h"
+#include "imaging/PixelLimit.h"
 #include "imaging/ResizeByFactors.h"
 
 #include <opencv2/imgproc.hpp>
@@ -121,7 +122,8 @@ cv::Mat ApplyCaptureFit(const cv::Mat& image, const CaptureFit& fit) {
     if (!fit.rescale || image.empty())
         return image;
     const cv::Size size = ScaledSize(image.size(), fit.fx, fit.fy);
-    if (size.width < 1 || size.height < 1)
+    // Absurd sizes or calibrations must not allocate gigabytes: such a picture is no picture.
+    if (!WithinPixelLimit(size.width, size.height))
         return {};
     cv::Mat fitted;
     cv::resize(image, fitted, cv::Size(), fit.fx, fit.fy, cv::INTER_LINEAR);

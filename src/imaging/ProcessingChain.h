@@ -46,7 +46,7 @@ CaptureFit ComputeCaptureFit(CaptureFitVariant variant, cv::Size image,
                              const CaptureSizeInputs& inputs);
 
 // cv::resize by the fit's factors (bilinear) when it rescales, else the picture itself. Empty
-// when the factors would leave no pixel.
+// when the factors would leave no pixel or make a picture beyond the pixel limit.
 cv::Mat ApplyCaptureFit(const cv::Mat& image, const CaptureFit& fit);
 
 // ComputeCaptureFit and ApplyCaptureFit in one; `applied` receives the fit when given.

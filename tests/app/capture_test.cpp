@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 namespace lumigrab {
 namespace {
@@ -213,6 +214,45 @@ TEST_F(CaptureTest, UnwritableFolderIsReportedAndTheIndexStillMoves) {
     ASSERT_EQ(report.failures.size(), 1u);
     EXPECT_NE(report.failures[0].message.find("20240305"), std::string::npos);
     EXPECT_EQ(settings_.INDEX, 8);
+}
+
+TEST_F(CaptureTest, LargestIndexKeepsItsNumberAndNamesGetTheUniqueSuffix) {
+    constexpr int kLargest = std::numeric_limits<int>::max();
+    settings_.INDEX = kLargest;
+    ASSERT_TRUE(settings_.Save());
+    const fs::path folder = root_ / "Folivo" / "20240305";
+    EXPECT_EQ(RunCapture(settings_, inputs_).saved,
+              std::vector<fs::path>{folder / "IMG2147483647.jpg"});
+    EXPECT_EQ(RunCapture(settings_, inputs_).saved,
+              std::vector<fs::path>{folder / "IMG2147483647-1.jpg"});
+    EXPECT_EQ(settings_.INDEX, kLargest);
+    EXPECT_EQ(StoredIndex(), kLargest);
+}
+
+TEST_F(CaptureTest, IndexAdvancedByAnotherProgramIsNotReused) {
+    SystemSettings other;
+    ASSERT_TRUE(other.OpenFile(root_ / "Sys.ini"));
+    other.Load();
+    other.AdvanceIndex();
+    other.AdvanceIndex();
+    const CaptureReport report = RunCapture(settings_, inputs_);
+    EXPECT_EQ(report.saved, std::vector<fs::path>{root_ / "Folivo" / "20240305" / "IMG00009.jpg"});
+    EXPECT_EQ(settings_.INDEX, 10);
+    EXPECT_EQ(StoredIndex(), 10);
+}
+
+TEST_F(CaptureTest, RefusedPrefixIsReportedAsSuchAndNothingIsTaken) {
+    settings_.Current = kEnglish;
+    for (const std::string& prefix :
+         std::vector<std::string>{"a/b", std::string(300, 'p'), "a\nb"}) {
+        settings_.PREFIX = prefix;
+        ui_.messages.clear();
+        EXPECT_EQ(RunCapture(settings_, inputs_).outcome, CaptureOutcome::PrefixRefused);
+        ASSERT_EQ(ui_.messages.size(), 1u);
+        EXPECT_EQ(ui_.messages[0].text, "Illegal file name prefix");
+    }
+    EXPECT_EQ(StoredIndex(), 7);
+    EXPECT_TRUE(fs::is_empty(root_ / "Folivo" / "20240305"));
 }
 
 }  // namespace

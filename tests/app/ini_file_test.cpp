@@ -5,6 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+
 namespace lumigrab {
 namespace {
 
@@ -112,6 +120,72 @@ TEST(IniFileTest, FolderAsFileReadsNothingAndIsNotReplaced) {
     EXPECT_EQ(file.ReadString("S", "A"), "");
     EXPECT_FALSE(file.WriteString("S", "A", "1", true));
     EXPECT_TRUE(fs::is_directory(folder / "Sys.ini"));
+}
+
+// The file it names as settings, and whether that is still the same kind of file afterwards.
+struct SpecialFileCase {
+    const char* name;
+    std::function<bool(const fs::path&)> make;
+    std::function<bool(const fs::path&)> unchanged;
+};
+
+class SpecialFileTest : public ::testing::TestWithParam<SpecialFileCase> {};
+
+// A FIFO would block a plain open for reading until a writer came; a device or socket is no
+// settings file either. None is read, and none is ever replaced by a regular file.
+TEST_P(SpecialFileTest, IsNeitherReadNorReplaced) {
+    TempFolder folder;
+    const fs::path path = folder / "Sys.ini";
+    ASSERT_TRUE(GetParam().make(path));
+    IniFile file;
+    ASSERT_TRUE(file.SetPath(path));
+    EXPECT_FALSE(file.ReadDocument().has_value());
+    EXPECT_FALSE(file.WriteDocument(IniDocument::Parse("[S]\nA=1\n")));
+    EXPECT_FALSE(CanHoldSettings(path));
+    EXPECT_TRUE(GetParam().unchanged(path));
+}
+
+bool MakeSocket(const fs::path& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SpecialFileTest,
+    ::testing::Values(
+        SpecialFileCase{"Fifo", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0600) == 0; },
+                        [](const fs::path& p) { return fs::is_fifo(p); }},
+        SpecialFileCase{"LinkToDevice",
+                        [](const fs::path& p) {
+                            fs::create_symlink("/dev/null", p);
+                            return true;
+                        },
+                        [](const fs::path& p) {
+                            return fs::is_symlink(p) && fs::is_character_file("/dev/null");
+                        }},
+        SpecialFileCase{"Socket", MakeSocket, [](const fs::path& p) { return fs::is_socket(p); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IniFileTest, LegacyFileIsReadAsUtf8) {
+    TempFolder folder;
+    WriteWholeFile(folder / "Sys.ini", "[FILE]\nPREFIX=\xD6\xD0\xCE\xC4\n");
+    IniFile file;
+    ASSERT_TRUE(file.SetPath(folder / "Sys.ini"));
+    EXPECT_EQ(file.ReadString("FILE", "PREFIX"), "中文");
+}
+
+TEST(IniFileTest, LockPathIsBesideTheFile) {
+    TempFolder folder;
+    WriteWholeFile(folder / "Sys.ini", "");
+    IniFile file;
+    EXPECT_TRUE(file.LockPath().empty());
+    ASSERT_TRUE(file.SetPath(folder / "Sys.ini"));
+    EXPECT_EQ(file.LockPath(), folder / "Sys.ini.lock");
 }
 
 }  // namespace

@@ -4,10 +4,16 @@
 #include "app/IniDocument.h"
 #include "app/ScopedEnvironment.h"
 #include "app/TempFolder.h"
+#include "app/Utf8Text.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <functional>
 #include <limits>
+#include <thread>
 
 namespace lumigrab {
 namespace {
@@ -202,7 +208,29 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"LongValueCut", "WaterMark", "Name", std::string(300, 'n'),
                  [](auto& s) { return s.Name == std::string(259, 'n'); }},
         LoadCase{"SecondCutParaIgnoredWhenOff", "OTHER", "SecondCutPara", "p",
-                 [](auto& s) { return s.SecondCutPara.empty(); }}),
+                 [](auto& s) { return s.SecondCutPara.empty(); }},
+        LoadCase{"IndexNegativeIsZero", "IMAGE", "INDEX", "-5",
+                 [](auto& s) { return s.INDEX == 0; }},
+        LoadCase{"CameraSizeHugeIsDeviceDefault", "IMAGE", "DocCamWidth", "99999",
+                 [](auto& s) { return s.documentDevice.captureWidth == -1; }},
+        LoadCase{"CameraSizeLargestIntIsDeviceDefault", "IMAGE", "AdvCamHeight", "2147483647",
+                 [](auto& s) { return s.additionalDevice.captureHeight == -1; }},
+        LoadCase{"CameraSizeTinyIsDeviceDefault", "IMAGE", "DocCamHeight", "8",
+                 [](auto& s) { return s.documentDevice.captureHeight == -1; }},
+        LoadCase{"CameraSizeLargestSide", "IMAGE", "DocCamWidth", "16384",
+                 [](auto& s) { return s.documentDevice.captureWidth == 16384; }},
+        LoadCase{"WatermarkPositionOutOfRange", "WaterMark", "Position", "77",
+                 [](auto& s) { return s.Position == 4; }},
+        LoadCase{"WatermarkPositionInRange", "WaterMark", "Position", "0",
+                 [](auto& s) { return s.Position == 0; }},
+        LoadCase{"WatermarkTransparencyNegative", "WaterMark", "Transparency", "-50",
+                 [](auto& s) { return s.Transparency == 50; }},
+        LoadCase{"WatermarkTransparencyOpaque", "WaterMark", "Transparency", "0",
+                 [](auto& s) { return s.Transparency == 0; }},
+        LoadCase{"WatermarkSizeZero", "WaterMark", "Size", "0",
+                 [](auto& s) { return s.Size == 256; }},
+        LoadCase{"WatermarkSizeLargerThanAnyPage", "WaterMark", "Size", "99999",
+                 [](auto& s) { return s.Size == 256; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SystemSettingsTest, ReloadRestoresWhatWasSaved) {
@@ -366,6 +394,159 @@ TEST_F(SystemSettingsTest, EmptyFolderPathBecomesDefaultFolder) {
 
     EXPECT_EQ(settings.FOLDPATH, (pictures / "Folivo").string());
     EXPECT_TRUE(fs::is_directory(pictures / "Folivo"));
+}
+
+TEST_F(SystemSettingsTest, CaptureSizeBeyondThePixelLimitIsDeviceDefault) {
+    const SystemSettings settings = StartWith(
+        "[IMAGE]\nDocCamWidth=16384\nDocCamHeight=16384\nPorCamWidth=4608\n"
+        "PorCamHeight=3456\n");
+    EXPECT_EQ(settings.documentDevice.captureWidth, -1);
+    EXPECT_EQ(settings.documentDevice.captureHeight, -1);
+    EXPECT_EQ(settings.portraitDevice.captureWidth, 4608);
+    EXPECT_EQ(settings.portraitDevice.captureHeight, 3456);
+}
+
+TEST_F(SystemSettingsTest, IndexIsTakenFromTheFileAndAdvancedThere) {
+    SystemSettings first = StartWith("[IMAGE]\nINDEX=3\n");
+    SystemSettings second = StartWith(std::nullopt);
+    EXPECT_EQ(first.AdvanceIndex().index, 3);
+    // The second record still holds 3; the file knows better.
+    const IndexClaim claim = second.AdvanceIndex();
+    EXPECT_EQ(claim.index, 4);
+    EXPECT_TRUE(claim.stored);
+    EXPECT_EQ(second.INDEX, 5);
+    EXPECT_EQ(FileNow().Get("IMAGE", "INDEX"), "5");
+}
+
+TEST_F(SystemSettingsTest, WholeRecordSaveNeverLowersTheStoredIndex) {
+    SystemSettings desktop = StartWith("[IMAGE]\nINDEX=3\n");
+    SystemSettings capture = StartWith(std::nullopt);
+    for (int i = 0; i < 4; ++i)
+        capture.AdvanceIndex();
+    desktop.XDPI = 300;
+    ASSERT_TRUE(desktop.Save());
+    EXPECT_EQ(desktop.INDEX, 7);
+    EXPECT_EQ(FileNow().Get("IMAGE", "INDEX"), "7");
+    EXPECT_EQ(FileNow().Get("IMAGE", "XDPI"), "300");
+}
+
+TEST_F(SystemSettingsTest, ParallelAdvancesNeverShareAnIndex) {
+    const SystemSettings loaded = StartWith(std::nullopt);
+    constexpr int kThreads = 4, kEach = 25;
+    std::vector<std::vector<int>> taken(kThreads);
+    {
+        std::vector<std::jthread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                SystemSettings mine = loaded;  // each its own record, one file
+                for (int i = 0; i < kEach; ++i)
+                    taken[t].push_back(mine.AdvanceIndex().index);
+            });
+        }
+    }
+    std::vector<int> all;
+    for (const auto& indices : taken)
+        all.insert(all.end(), indices.begin(), indices.end());
+    std::sort(all.begin(), all.end());
+    std::vector<int> expected(kThreads * kEach);
+    for (int i = 0; i < kThreads * kEach; ++i)
+        expected[i] = i;
+    EXPECT_EQ(all, expected);
+    EXPECT_EQ(FileNow().Get("IMAGE", "INDEX"), std::to_string(kThreads * kEach));
+}
+
+TEST_F(SystemSettingsTest, IndexStaysAtTheLargestNumber) {
+    SystemSettings settings = StartWith("[IMAGE]\nINDEX=2147483646\n");
+    EXPECT_EQ(settings.AdvanceIndex().index, kMaxInt - 1);
+    EXPECT_EQ(settings.AdvanceIndex().index, kMaxInt);
+    EXPECT_EQ(settings.AdvanceIndex().index, kMaxInt);
+    EXPECT_EQ(settings.INDEX, kMaxInt);
+    EXPECT_EQ(FileNow().Get("IMAGE", "INDEX"), "2147483647");
+}
+
+TEST_F(SystemSettingsTest, LockFileLiesBesideTheFileALinkPointsAt) {
+    fs::create_directories(folder_ / "real");
+    fs::create_symlink(folder_ / "real" / "Sys.ini", SysIni());
+    SystemSettings settings = StartWith(std::nullopt);
+    settings.AdvanceIndex();
+    EXPECT_TRUE(fs::is_symlink(SysIni()));
+    EXPECT_TRUE(fs::is_regular_file(folder_ / "real" / "Sys.ini.lock"));
+    EXPECT_FALSE(fs::exists(folder_ / "Sys.ini.lock"));
+}
+
+// A Sys.ini written on Windows in the code page of its language.
+struct LegacyCase {
+    const char* name;
+    std::string bytes;
+    const char* folder;
+    const char* prefix;
+};
+
+class LegacyFileTest : public SystemSettingsTest,
+                       public ::testing::WithParamInterface<LegacyCase> {};
+
+TEST_P(LegacyFileTest, IsReadInItsCodePageAndSavedAsUtf8) {
+    const LegacyCase& c = GetParam();
+    const SystemSettings settings = StartWith(c.bytes);
+    EXPECT_EQ(settings.FOLDPATH, c.folder);
+    EXPECT_EQ(settings.PREFIX, c.prefix);
+    const std::string text = ReadWholeFile(SysIni());
+    EXPECT_TRUE(IsValidUtf8(text));
+    EXPECT_EQ(FileNow().Get("FILE", "FOLDPATH"), c.folder);
+    EXPECT_EQ(FileNow().Get("FILE", "PREFIX"), c.prefix);
+    // Read once: the next start finds UTF-8 and keeps it.
+    EXPECT_EQ(StartWith(std::nullopt).PREFIX, c.prefix);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CodePages, LegacyFileTest,
+    ::testing::Values(
+        LegacyCase{"Gbk", "[FILE]\r\nFOLDPATH=D:\\\xC9\xA8\xC3\xE8\r\nPREFIX=\xB7\xA2\xC6\xB1\r\n",
+                   "D:\\扫描", "发票"},
+        LegacyCase{"Big5WhenTraditional",
+                   "[Language]\r\nCurrent=CNT\r\n[FILE]\r\nFOLDPATH=D:\\\xB1\xBD\xB4\x79\r\n"
+                   "PREFIX=\xB5\x6F\xB2\xBC\r\n",
+                   "D:\\掃描", "發票"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SystemSettingsTest, FolderPathThatIsNotUtf8ComesBackAsTheSamePath) {
+    SystemSettings settings = StartWith(std::nullopt);
+    const std::string latin1 = (folder_ / "Bilder-\xE9t\xE9 <1>").string();
+    settings.FOLDPATH = latin1;
+    ASSERT_TRUE(settings.Save());
+    EXPECT_TRUE(IsValidUtf8(ReadWholeFile(SysIni())));
+    EXPECT_EQ(StartWith(std::nullopt).FOLDPATH, latin1);
+}
+
+TEST_F(SystemSettingsTest, DefaultFolderThatIsNotUtf8IsCreatedOnce) {
+    const fs::path pictures = folder_ / "Bilder-\xE9t\xE9";
+    ScopedEnvironment environment;
+    environment.Set("XDG_PICTURES_DIR", pictures.string());
+    const std::string first = StartWith(std::nullopt).FOLDPATH;
+    const std::string second = StartWith(std::nullopt).FOLDPATH;
+    EXPECT_EQ(first, (pictures / "Folivo").string());
+    EXPECT_EQ(second, first);
+    int folders = 0;
+    for (const auto& entry : fs::directory_iterator(folder_.Path()))
+        folders += entry.is_directory();
+    EXPECT_EQ(folders, 1);
+}
+
+TEST_F(SystemSettingsTest, LongFolderPathIsNotCut) {
+    SystemSettings settings = StartWith(std::nullopt);
+    const std::string deep = (folder_ / std::string(200, 'a') / std::string(200, 'b')).string();
+    settings.FOLDPATH = deep;
+    ASSERT_TRUE(settings.Save());
+    EXPECT_EQ(StartWith(std::nullopt).FOLDPATH, deep);
+}
+
+TEST_F(SystemSettingsTest, FifoIsNeitherReadNorReplaced) {
+    ASSERT_EQ(::mkfifo(SysIni().c_str(), 0600), 0);
+    SystemSettings settings;
+    EXPECT_FALSE(settings.OpenFile(SysIni()));
+    EXPECT_FALSE(settings.Load());
+    EXPECT_EQ(settings.JPGQuality, 70);
+    EXPECT_TRUE(fs::is_fifo(SysIni()));
 }
 
 struct WatermarkCase {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -52,8 +53,11 @@ CliResult RunCli(const std::vector<std::string>& args, const std::vector<std::st
                  const std::string& standardOutput) {
     // Output goes to files rather than pipes, so a chatty program can never block on a full
     // pipe while the test waits for it.
+    // Several runs may go on at once from threads of one test.
+    static std::atomic<int> runs{0};
     const std::filesystem::path base =
-        std::filesystem::temp_directory_path() / ("lumigrab-cli-" + std::to_string(::getpid()));
+        std::filesystem::temp_directory_path() /
+        ("lumigrab-cli-" + std::to_string(::getpid()) + "-" + std::to_string(runs++));
     const std::string outPath = base.string() + ".out";
     const std::string errPath = base.string() + ".err";
 

@@ -13,9 +13,10 @@ struct CliResult {
     std::string err;
 };
 
-// args follow the program name. environment holds "NAME=VALUE" entries that replace or add to
-// the test's own environment, or "NAME" alone to remove a variable. With `standardOutput`
-// (e.g. "/dev/full") the program writes there instead, and CliResult::out stays empty.
+// args follow the program name; several runs may go on at once. environment holds
+// "NAME=VALUE" entries that replace or add to the test's own environment, or "NAME" alone to
+// remove a variable. With `standardOutput` (e.g. "/dev/full") the program writes there
+// instead, and CliResult::out stays empty.
 CliResult RunCli(const std::vector<std::string>& args,
                  const std::vector<std::string>& environment = {},
                  const std::string& standardOutput = "");

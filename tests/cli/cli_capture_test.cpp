@@ -7,10 +7,13 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
+#include <thread>
 
 namespace lumigrab {
 namespace {
@@ -32,6 +35,20 @@ protected:
                                << "[IMAGE]\nINDEX=7\nDATEFOLDER=0\n[SOUND]\nPlay=false\n";
     }
     void TearDown() override { fs::remove_all(root_); }
+
+    // Appends lines to Sys.ini; a key given again in a later section of the same name is
+    // found there when the first one lacks it.
+    void AddSettings(const std::string& lines) { std::ofstream(config_, std::ios::app) << lines; }
+
+    // A 640 x 480 picture of a dark desk with white sheets on it, replayed as the camera.
+    std::string DeskCamera(const std::vector<cv::Rect>& sheets) {
+        cv::Mat desk(480, 640, CV_8UC3, cv::Scalar(40, 45, 50));
+        for (const cv::Rect& sheet : sheets)
+            desk(sheet).setTo(cv::Scalar(235, 235, 235));
+        const fs::path picture = root_ / "desk.png";
+        cv::imwrite(picture.string(), desk);
+        return "file:" + picture.string();
+    }
 
     testing::CliResult Capture(std::vector<std::string> args) {
         args.insert(args.begin(), {"--config", config_.string(), "capture"});
@@ -58,6 +75,7 @@ double MeanOf(const cv::Mat& page, const cv::Rect& area) {
 }
 
 TEST_F(CliCaptureTest, DemoCaptureWritesACroppedUprightPageAndAdvancesTheIndex) {
+    AddSettings("[IMAGE]\nCUTPAGETYPE=1\n");
     const auto result = Capture({"--camera", "demo"});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     const fs::path expected = root_ / "store" / "IMG00007.jpg";
@@ -111,6 +129,103 @@ TEST_F(CliCaptureTest, UsageErrors) {
     const auto help = Capture({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_NE(help.out.find("--count N"), std::string::npos);
+}
+
+struct CropCase {
+    const char* name;
+    std::string settings;
+    std::vector<cv::Size> pages;  // sizes of the files written; found pages lose a thin border
+};
+
+void PrintTo(const CropCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CliCaptureCropTest : public CliCaptureTest, public ::testing::WithParamInterface<CropCase> {};
+
+// Without --crop the capture crops as the capture button of the desktop program would with the
+// same Sys.ini.
+TEST_P(CliCaptureCropTest, CropModeOfSysIniApplies) {
+    const CropCase& c = GetParam();
+    AddSettings(c.settings);
+    const std::string camera =
+        DeskCamera({cv::Rect(60, 60, 200, 300), cv::Rect(360, 100, 220, 280)});
+    const auto result = Capture({"--camera", camera});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    const std::vector<std::string> lines = testing::OutputLines(result.out);
+    ASSERT_EQ(lines.size(), c.pages.size()) << result.out;
+    std::vector<cv::Size> sizes;
+    for (const std::string& line : lines)
+        sizes.push_back(cv::imread(line).size());
+    std::sort(sizes.begin(), sizes.end(), [](cv::Size a, cv::Size b) { return a.width < b.width; });
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        EXPECT_NEAR(sizes[i].width, c.pages[i].width, 12) << i;
+        EXPECT_NEAR(sizes[i].height, c.pages[i].height, 12) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, CliCaptureCropTest,
+    ::testing::Values(CropCase{"NoCrop", "[IMAGE]\nCUTPAGETYPE=0\n", {{640, 480}}},
+                      CropCase{"CropBoxOfTheDocumentView",
+                               "[IMAGE]\nCUTPAGETYPE=2\n[POSITION]\nDocument=10,20,110,220\n",
+                               {{100, 200}}},
+                      CropCase{"EveryDocument",
+                               "[IMAGE]\nCUTPAGETYPE=1\nISMUTICUTPAGE=TRUE\n",
+                               {{200, 300}, {220, 280}}},
+                      CropCase{"UnknownModeIsNoCrop", "[IMAGE]\nCUTPAGETYPE=7\n", {{640, 480}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliCaptureTest, RefusedPrefixIsReportedAsSuch) {
+    std::ofstream(config_) << "[FILE]\nFOLDPATH=" << (root_ / "store").string()
+                           << "\nTypeofImageName=0\nPREFIX=a/b\n[Language]\nCurrent=EN\n"
+                           << "[SOUND]\nPlay=false\n[IMAGE]\nDATEFOLDER=0\n";
+    const auto result = Capture({"--camera", DeskCamera({})});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.err.find("Illegal file name prefix"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("free naming"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+}
+
+TEST_F(CliCaptureTest, UnusableWatermarkAndCaptureSizeValuesFallBackToDefaults) {
+    AddSettings(
+        "[WaterMark]\nDateMark=TRUE\nPosition=77\nTransparency=-50\n"
+        "[IMAGE]\nCUTPAGETYPE=0\nDocCamWidth=99999\nDocCamHeight=2147483647\n");
+    const auto result = Capture({"--camera", DeskCamera({})});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(cv::imread(result.out.substr(0, result.out.size() - 1)).size(), cv::Size(640, 480));
+    EXPECT_EQ(StoredValue("Position"), "4");
+    EXPECT_EQ(StoredValue("Transparency"), "50");
+    EXPECT_EQ(StoredValue("DocCamWidth"), "-1");
+}
+
+// Four programs capturing at once on one station: every capture keeps its own page, number and
+// file.
+TEST_F(CliCaptureTest, ParallelCapturesNeverShareANumberOrAFile) {
+    AddSettings("[IMAGE]\nCUTPAGETYPE=0\n");
+    const std::string camera = DeskCamera({});
+    constexpr int kPrograms = 4, kEach = 5;
+    std::vector<testing::CliResult> results(kPrograms);
+    {
+        std::vector<std::jthread> programs;
+        for (int i = 0; i < kPrograms; ++i) {
+            programs.emplace_back([&, i] {
+                results[i] = Capture({"--camera", camera, "--count", std::to_string(kEach)});
+            });
+        }
+    }
+    std::set<std::string> printed;
+    for (const testing::CliResult& result : results) {
+        EXPECT_EQ(result.exitStatus, 0) << result.err;
+        for (const std::string& line : testing::OutputLines(result.out))
+            printed.insert(line);
+    }
+    std::set<std::string> stored;
+    for (const auto& entry : fs::directory_iterator(root_ / "store"))
+        stored.insert(entry.path().string());
+    EXPECT_EQ(printed.size(), static_cast<std::size_t>(kPrograms * kEach));
+    EXPECT_EQ(stored, printed);
+    EXPECT_EQ(StoredValue("INDEX"), std::to_string(7 + kPrograms * kEach));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <sstream>
 
 namespace lumigrab {
@@ -69,6 +71,30 @@ TEST_F(SettingsCommandTest, UnwritableLocationPrintsDefaultsAndFails) {
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_NE(result.err.find(file), std::string::npos) << result.err;
     EXPECT_NE(result.out.find("IMAGE.JPGQuality = 70\n"), std::string::npos);
+}
+
+TEST_F(SettingsCommandTest, FifoAsConfigRunsOnDefaultsWithoutBlockingOrWriting) {
+    const fs::path fifo = folder_ / "Sys.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto result = RunCli({"--config", fifo.string(), "settings"}, Environment());
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.err.find("not a regular file"), std::string::npos) << result.err;
+    EXPECT_NE(result.out.find("IMAGE.JPGQuality = 70\n"), std::string::npos);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+TEST_F(SettingsCommandTest, SymbolicLinkAsConfigIsFollowed) {
+    fs::create_directories(folder_ / "dotfiles");
+    WriteWholeFile(folder_ / "dotfiles" / "Sys.ini", "[IMAGE]\nJPGQuality=91\n");
+    fs::create_symlink(folder_ / "dotfiles" / "Sys.ini", folder_ / "link.ini");
+    const auto result =
+        RunCli({"--config", (folder_ / "link.ini").string(), "settings"}, Environment());
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.out.find("IMAGE.JPGQuality = 91\n"), std::string::npos);
+    EXPECT_TRUE(fs::is_symlink(folder_ / "link.ini"));
+    EXPECT_EQ(IniDocument::Parse(ReadWholeFile(folder_ / "dotfiles" / "Sys.ini"))
+                  .Get("Language", "Current"),
+              "CN");
 }
 
 }  // namespace
