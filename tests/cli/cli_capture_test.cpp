@@ -199,10 +199,15 @@ TEST_F(CliCaptureTest, UnusableWatermarkAndCaptureSizeValuesFallBackToDefaults) 
     EXPECT_EQ(StoredValue("DocCamWidth"), "-1");
 }
 
-// Four programs capturing at once on one station: every capture keeps its own page, number and
-// file.
-TEST_F(CliCaptureTest, ParallelCapturesNeverShareANumberOrAFile) {
-    AddSettings("[IMAGE]\nCUTPAGETYPE=0\n");
+class CliParallelCaptureTest : public CliCaptureTest, public ::testing::WithParamInterface<int> {};
+
+// Four programs capturing at once on one station, under either automatic naming rule: every
+// capture keeps its own page, file and number.
+TEST_P(CliParallelCaptureTest, NeverShareANumberOrAFile) {
+    std::ofstream(config_) << "[FILE]\nFOLDPATH=" << (root_ / "store").string()
+                           << "\nTypeofImageName=" << GetParam() << "\nPREFIX=P\n"
+                           << "[IMAGE]\nINDEX=0\nDATEFOLDER=0\nCUTPAGETYPE=0\n"
+                           << "[SOUND]\nPlay=false\n";
     const std::string camera = DeskCamera({});
     constexpr int kPrograms = 4, kEach = 5;
     std::vector<testing::CliResult> results(kPrograms);
@@ -225,8 +230,13 @@ TEST_F(CliCaptureTest, ParallelCapturesNeverShareANumberOrAFile) {
         stored.insert(entry.path().string());
     EXPECT_EQ(printed.size(), static_cast<std::size_t>(kPrograms * kEach));
     EXPECT_EQ(stored, printed);
-    EXPECT_EQ(StoredValue("INDEX"), std::to_string(7 + kPrograms * kEach));
+    EXPECT_EQ(StoredValue("INDEX"), std::to_string(kPrograms * kEach));
 }
+
+INSTANTIATE_TEST_SUITE_P(NamingRules, CliParallelCaptureTest, ::testing::Values(0, 1),
+                         [](const auto& info) {
+                             return std::string(info.param == 0 ? "FixedPrefix" : "DateAndTime");
+                         });
 
 }  // namespace
 }  // namespace lumigrab
