@@ -8,9 +8,9 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -57,11 +57,15 @@ protected:
 
     std::string StoredValue(const std::string& key) const {
         std::ifstream in(config_);
-        const std::regex line("^" + key + "=(.*)$", std::regex::icase);
+        const auto sameLetters = [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) ==
+                   std::tolower(static_cast<unsigned char>(b));
+        };
         for (std::string text; std::getline(in, text);) {
-            std::smatch match;
-            if (std::regex_match(text, match, line))
-                return match[1];
+            const bool keyMatches = text.size() > key.size() && text[key.size()] == '=' &&
+                                    std::equal(key.begin(), key.end(), text.begin(), sameLetters);
+            if (keyMatches)
+                return text.substr(key.size() + 1);
         }
         return {};
     }
