@@ -2,6 +2,7 @@
 
 #include "camera/MjpgEncoder.h"
 #include "imaging/ImageFileReader.h"
+#include "imaging/ResizeByFactors.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -38,7 +39,7 @@ cv::Mat DecodePicture(const fs::path& file, int maxSide) {
     const int longest = std::max(picture.cols, picture.rows);
     if (longest > maxSide) {
         const double scale = static_cast<double>(maxSide) / longest;
-        cv::resize(picture, picture, {}, scale, scale, cv::INTER_AREA);
+        picture = ResizeByFactors(picture, scale, scale, cv::INTER_AREA);
     }
     return picture;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 namespace lumigrab {
 
@@ -13,8 +14,10 @@ namespace lumigrab {
 // cv::resize refuses.
 cv::Size ScaledSize(cv::Size size, double fx, double fy);
 
-// cv::resize by fx and fy, bilinear. A side that would round to nothing keeps one pixel, so
-// a strip of a page still has a reduced copy. Empty only for an empty picture.
-cv::Mat ResizeByFactors(const cv::Mat& image, double fx, double fy);
+// cv::resize by fx and fy (bilinear unless told otherwise). A side that would round to nothing
+// keeps one pixel, so a strip of a page still has a reduced copy. Empty only for an empty
+// picture.
+cv::Mat ResizeByFactors(const cv::Mat& image, double fx, double fy,
+                        int interpolation = cv::INTER_LINEAR);
 
 }  // namespace lumigrab

@@ -103,6 +103,16 @@ TEST_F(PictureFolder, FitsEveryPictureIntoARequestedSize) {
     EXPECT_EQ(cv::Size(width, height), cv::Size(200, 200));
 }
 
+// Larger than the camera's largest side, and one pixel high: the reduced picture keeps a row.
+TEST_F(PictureFolder, StripOnePixelHighIsReducedToOneRow) {
+    Picture("strip.png", {3 * CImageFileCamera::kMaxSide, 1}, {0, 255, 0});
+    RunningFileCamera running(folder_);
+    ASSERT_EQ(running.status, S_OK);
+    const cv::Mat frame = test::NextFrame(running.camera, running.slot).Decoded();
+    ASSERT_EQ(frame.size(), cv::Size(CImageFileCamera::kMaxSide, 1));
+    EXPECT_GT(frame.at<cv::Vec3b>(0, CImageFileCamera::kMaxSide / 2)[1], 200);
+}
+
 TEST_F(PictureFolder, BadPathsFailClearly) {
     const fs::path notes = Text("notes.txt", "not a picture");
     const fs::path empty = folder_ / "empty";
