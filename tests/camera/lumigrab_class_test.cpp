@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
-#include <regex>
 #include <thread>
 
 namespace lumigrab {
@@ -362,17 +362,36 @@ TEST(LumigrabClass, NewPageOnTheVirtualCameraReachesTheCurrentFrame) {
     EXPECT_TRUE(cleared);
 }
 
+// "Time: hh:mm:ss.mmm - CLumigrabClass::ShowVideo (LINE), IN" or the same with
+// "SetupVideo Failed, OUT" as its event.
+bool IsShowVideoTraceLine(const std::string& text) {
+    const std::string shape = "Time: 00:00:00.000 - CLumigrabClass::ShowVideo (";
+    if (text.size() < shape.size())
+        return false;
+    for (size_t i = 0; i < shape.size(); ++i) {
+        const bool digitWanted = shape[i] == '0';
+        const bool isDigit = std::isdigit(static_cast<unsigned char>(text[i])) != 0;
+        if (digitWanted ? !isDigit : text[i] != shape[i])
+            return false;
+    }
+    size_t end = shape.size();
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
+        ++end;
+    if (end == shape.size())
+        return false;
+    const std::string event = text.substr(end);
+    return event == "), IN" || event == "), SetupVideo Failed, OUT";
+}
+
 TEST(LumigrabClass, TracesOperationsInTheFacadeLog) {
     FakeSources sources({SetUpFailing(-2)});
     CLumigrabClass facade(false, kSourceKindUsb, sources.Factory());
     ShowOn(facade);
     std::ifstream log(TraceLogFolder() / kFacadeTraceFileName);
     ASSERT_TRUE(log.is_open());
-    const std::regex line(
-        R"(Time: \d\d:\d\d:\d\d\.\d\d\d - CLumigrabClass::ShowVideo \(\d+\), (IN|SetupVideo Failed, OUT))");
     int matches = 0;
     for (std::string text; std::getline(log, text);) {
-        if (std::regex_match(text, line))
+        if (IsShowVideoTraceLine(text))
             ++matches;
     }
     EXPECT_GE(matches, 2) << "the IN line and the failure line";
