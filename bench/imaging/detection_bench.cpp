@@ -52,6 +52,21 @@ void BM_DetectAndCutRotated(benchmark::State& state) {
     }
 }
 
+// The two halves of the cut with deformation correction: the page's corners fitted on the
+// frame, and the frame warped onto the upright page.
+void BM_PerspectiveCorners(benchmark::State& state) {
+    const cv::RotatedRect document = ReferenceDocument();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lumigrab::BuildPerspective(ReferenceFrame(), document));
+}
+
+void BM_PerspectiveWarp(benchmark::State& state) {
+    const lumigrab::PerspectiveCut cut =
+        lumigrab::BuildPerspective(ReferenceFrame(), ReferenceDocument());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lumigrab::WarpPerspectiveCut(ReferenceFrame(), cut));
+}
+
 // The same with deformation correction.
 void BM_DetectAndCutPerspective(benchmark::State& state) {
     for (auto _ : state) {
@@ -69,6 +84,14 @@ BENCHMARK(BM_DetectDocumentBetweenLines)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
 BENCHMARK(BM_CutRotatedRect)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_PerspectiveCorners)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_PerspectiveWarp)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK(BM_DetectAndCutRotated)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

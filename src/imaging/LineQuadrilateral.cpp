@@ -1,5 +1,6 @@
 #include "imaging/LineQuadrilateral.h"
 
+#include "imaging/Median.h"
 #include "imaging/OutlinePasses.h"
 
 #include <opencv2/imgproc.hpp>
@@ -139,7 +140,7 @@ cv::Mat StepImage(const cv::Mat& reduced) {
     constexpr int kMedianAperture = 5;
     cv::Mat smooth;
     if (reduced.channels() == 1) {
-        cv::medianBlur(reduced, smooth, kMedianAperture);
+        MedianBlur(reduced, smooth, kMedianAperture);
         return smooth;
     }
     // Brightness, and blue against red: white paper on a white desk often differs only in
@@ -149,8 +150,11 @@ cv::Mat StepImage(const cv::Mat& reduced) {
     cv::Mat channels[kStepChannels];
     cv::cvtColor(reduced, channels[0], cv::COLOR_BGR2GRAY);
     cv::addWeighted(bgr[0], 0.5, bgr[2], -0.5, 128, channels[1]);
-    for (cv::Mat& channel : channels)
-        cv::medianBlur(channel, channel, kMedianAperture);
+    for (cv::Mat& channel : channels) {
+        cv::Mat median;
+        MedianBlur(channel, median, kMedianAperture);
+        channel = median;
+    }
     cv::merge(channels, kStepChannels, smooth);
     return smooth;
 }

@@ -101,7 +101,13 @@ void MedianBlur(const cv::Mat& gray, cv::Mat& out, int aperture) {
     }
     const cv::Mat padded = PadForMedian(gray, aperture);
     out.create(gray.size(), CV_8UC1);
-    MedianRows(padded, aperture, 0, gray.rows, out);
+    // Rows are independent: bands of them on all cores.
+    constexpr int kBandRows = 16;
+    const int bands = (gray.rows + kBandRows - 1) / kBandRows;
+    cv::parallel_for_(cv::Range(0, bands), [&](const cv::Range& range) {
+        MedianRows(padded, aperture, range.start * kBandRows,
+                   std::min(range.end * kBandRows, gray.rows), out);
+    });
 }
 
 }  // namespace lumigrab

@@ -181,11 +181,16 @@ static PerspectiveCut RefineSides(const cv::Mat& image, const cv::RotatedRect& r
                                        static_cast<float>(rect.size.height * s)),
                             rect.angle);
 
+    // The four searches are independent: one per core.
     std::array<NormalLine, 4> sides;
     std::array<bool, 4> found;
-    for (int k = kTop; k <= kLeft; ++k) {
-        sides[k] = FindSide(edges, direction, r, static_cast<Side>(k), depth, found[k]);
-    }
+    cv::parallel_for_(cv::Range(kTop, kLeft + 1), [&](const cv::Range& range) {
+        for (int k = range.start; k < range.end; ++k) {
+            bool sideFound = false;
+            sides[k] = FindSide(edges, direction, r, static_cast<Side>(k), depth, sideFound);
+            found[k] = sideFound;
+        }
+    });
     const std::array<bool, 4> onFrameEdge = WidenSideSearch(reducedImage, edges, r, sides, found);
     for (NormalLine& side : sides)
         side.rho /= s;
