@@ -1,6 +1,7 @@
 // lumigrab-cli capture: the capture command of the desktop program, run
 // headless on a camera with the settings of Sys.ini (and the processing options
 // given), naming and index exactly as a click on the capture button.
+#include "app/BarcodeStage.h"
 #include "app/CaptureCommand.h"
 #include "app/FacadeCaptureSource.h"
 #include "camera/CameraSource.h"
@@ -85,6 +86,9 @@ int RunCaptureCommand(CommandContext& context, std::span<const std::string> args
     CaptureCommandInputs inputs;
     inputs.devices.document = &document;
     inputs.ui = &ui;
+    // One stage for the whole run: a separator sheet's folder holds for the captures after it.
+    CBarcodeStage barcodes(ui);
+    inputs.barcodeStage = &barcodes;
     inputs.grab.firstFrameWait = kFirstFrameWait;
     inputs.overrides = [&arguments](SystemSettings& working) {
         std::string ignored;  // validated above
