@@ -8,6 +8,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace lumigrab {
@@ -87,6 +88,22 @@ TEST_F(BarcodeCommand, UnreadableInputsAreNamedAndTheOthersStillRead) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "EAN-13\t4006381333931\n");
     EXPECT_NE(run.err.find(missing), std::string::npos) << run.err;
+}
+
+TEST_F(BarcodeCommand, CaptureWithRecognitionIsNamedAfterTheCode) {
+    const std::string page = PageWith("page.png", Symbology::Ean13, "4006381333931");
+    const fs::path config = folder_ / "Sys.ini";
+    std::ofstream(config) << "[FILE]\nFOLDPATH=" << (folder_ / "store").string()
+                          << "\n[OTHER]\nRECOGNIZE=TRUE\n";
+    const std::vector<std::string> args = {"--config",     config.string(), "capture", "--camera",
+                                           "file:" + page, "--crop",        "none"};
+    std::ostringstream out, err;
+    const int status = cli::RunProgram(args, out, err);
+    EXPECT_EQ(status, 0) << err.str();
+    ASSERT_FALSE(out.str().empty());
+    const fs::path saved = out.str().substr(0, out.str().size() - 1);
+    EXPECT_EQ(saved.filename(), "4006381333931.jpg");
+    EXPECT_TRUE(fs::is_regular_file(saved));
 }
 
 TEST_F(BarcodeCommand, NoInputIsAUsageError) {
