@@ -1,6 +1,7 @@
 #include "imaging/PageAroundPrint.h"
 
 #include "imaging/LineQuadrilateral.h"
+#include "imaging/OutlineGeometry.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -77,8 +78,11 @@ cv::Mat WipePrint(const cv::Mat& reduced) {
 bool IsPrintOnPaper(const cv::Mat& wipedSteps, const Outline& outline) {
     if (outline.empty())
         return false;
+    // The rectangle the outline stands for as a candidate: a piece cut off by a frame corner
+    // has only its two inner edges, and the diagonal fit of that bend would cross the paper
+    // with no side on the frame border; the upright box around it has two.
     cv::Point2f fitted[4];
-    cv::minAreaRect(outline).points(fitted);
+    RefineByBox(cv::minAreaRect(outline), cv::boundingRect(outline)).points(fitted);
     const cv::Point2d centre = 0.25 * cv::Point2d(fitted[0] + fitted[1] + fitted[2] + fitted[3]);
     const int reach = static_cast<int>(kSideReach * Diagonal(wipedSteps));
     int bare = 0;

@@ -20,7 +20,8 @@ namespace lumigrab {
 cv::Mat WipePrint(const cv::Mat& reduced);
 
 // Whether the outline (in pixels of the reduced frame) is print on a page: at least two of
-// its sides show no step near them in the step image of the wiped frame.
+// the sides of the rectangle it stands for (the upright box for a skewed fit) that do not lie
+// on the frame border show no step near them in the step image of the wiped frame.
 bool IsPrintOnPaper(const cv::Mat& wipedSteps, const Outline& outline);
 
 // The paper around the print outlines in the wiped frame, grown from their centres while the

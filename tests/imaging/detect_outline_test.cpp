@@ -12,6 +12,7 @@
 namespace lumigrab {
 namespace {
 
+using fixtures::ClipConvex;
 using fixtures::DrawPage;
 using fixtures::IoU;
 using fixtures::Plate;
@@ -69,6 +70,30 @@ TEST(DetectOutline, PagePushedIntoCornerIsClosedThroughTheCorner) {
     ASSERT_TRUE(FindOutlineCandidates(scene, {}, candidates));
     ASSERT_EQ(candidates.size(), 1u);
     EXPECT_GT(IoU(candidates[0], visible), 0.9);
+}
+
+// Two cards pushed into opposite corners: each piece has two sides on the frame border and
+// two inner sides with a clear step against the dark plate, so it is a card, not print on a
+// page filling the frame. As for cards lying apart, the one document encloses both.
+TEST(DetectOutline, CardsPushedIntoOppositeCornersAreEnclosedByTheDocument) {
+    cv::Mat scene = Plate(kFrame);
+    DrawPage(scene, cv::RotatedRect({150, 120}, {500, 340}, 0));
+    DrawPage(scene, cv::RotatedRect({1450, 1080}, {500, 340}, 0));
+
+    cv::RotatedRect document;
+    ASSERT_TRUE(DetectDocument(scene, {}, document));
+    const auto corners = [](const cv::RotatedRect& r) {
+        const auto points = RotatedRectCornerPoints(r);
+        return std::vector<cv::Point2d>(points.begin(), points.end());
+    };
+    // The parts of the cards inside the frame.
+    for (const cv::RotatedRect& seen : {cv::RotatedRect({200, 145}, {400, 290}, 0),
+                                        cv::RotatedRect({1400, 1055}, {400, 290}, 0)}) {
+        const std::vector<cv::Point2d> covered = ClipConvex(corners(seen), corners(document));
+        ASSERT_GE(covered.size(), 3u) << "card at " << seen.center;
+        const std::vector<cv::Point2f> polygon(covered.begin(), covered.end());
+        EXPECT_GT(cv::contourArea(polygon), 0.9 * seen.size.area()) << "card at " << seen.center;
+    }
 }
 
 // Clutter that touches the page and reaches the frame border (a cable, a desk's grain)
