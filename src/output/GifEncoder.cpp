@@ -10,11 +10,9 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace lumigrab {
@@ -40,31 +38,16 @@ IndexedImage IndexGrey(const cv::Mat& grey) {
     return indexed;
 }
 
-// The indices of the nearest palette colours, compressed. A second thread maps the rows
-// while this one compresses those mapped already, so the two take little longer than the
-// compression alone.
+// The indices of the nearest palette colours, compressed; every thread maps with a table of
+// its own.
 std::vector<std::uint8_t> MapAndCompress(const cv::Mat& bgr,
                                          const std::vector<cv::Vec3b>& colours) {
-    cv::Mat indices(bgr.size(), CV_8UC1);
-    std::atomic<int> mappedRows{0};
-    std::thread mapper([&] {
-        NearestColourTable table(colours);
-        for (int y = 0; y < bgr.rows; ++y) {
-            table.MapRow(bgr.ptr<cv::Vec3b>(y), bgr.cols, indices.ptr<std::uint8_t>(y));
-            mappedRows.store(y + 1, std::memory_order_release);
-            mappedRows.notify_one();
-        }
+    return CompressGifRows(bgr.size(), [&]() -> GifRowSource {
+        auto table = std::make_shared<NearestColourTable>(colours);
+        return [&bgr, table](int y, std::uint8_t* indices) {
+            table->MapRow(bgr.ptr<cv::Vec3b>(y), bgr.cols, indices);
+        };
     });
-    GifLzwCompressor compressor(indices.total());
-    for (int y = 0; y < indices.rows; ++y) {
-        for (int done = mappedRows.load(std::memory_order_acquire); done <= y;
-             done = mappedRows.load(std::memory_order_acquire)) {
-            mappedRows.wait(done, std::memory_order_acquire);
-        }
-        compressor.Add(indices.ptr<std::uint8_t>(y), static_cast<size_t>(indices.cols));
-    }
-    mapper.join();
-    return compressor.Finish();
 }
 
 struct LiqDeleter {

@@ -1,6 +1,8 @@
 #include "output/GifLzw.h"
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace lumigrab {
 namespace {
@@ -68,7 +70,11 @@ public:
         }
     }
 
-    std::vector<std::uint8_t> Finish() {
+    // The codes written, the last byte filled up with zero bits; `bitCount` tells how many bits
+    // hold codes.
+    std::vector<std::uint8_t> Finish(size_t* bitCount = nullptr) {
+        if (bitCount)
+            *bitCount = size_ * 8 + static_cast<size_t>(pendingBits_);
         for (; pendingBits_ > 0; pendingBits_ -= 8, pending_ >>= 8)
             bytes_[size_++] = static_cast<std::uint8_t>(pending_);
         bytes_.resize(size_);
@@ -104,9 +110,10 @@ struct GifLzwCompressor::State {
     int current = -1;  // the code of the string read so far; -1 before the first index
 };
 
-GifLzwCompressor::GifLzwCompressor(size_t pixelCount)
+GifLzwCompressor::GifLzwCompressor(size_t pixelCount, Start start)
     : state_(std::make_unique<State>(pixelCount)) {
-    state_->Put(kClearCode);
+    if (start == Start::Stream)
+        state_->Put(kClearCode);
 }
 
 GifLzwCompressor::~GifLzwCompressor() = default;
@@ -146,11 +153,66 @@ std::vector<std::uint8_t> GifLzwCompressor::Finish() {
     return state_->writer.Finish();
 }
 
+std::vector<std::uint8_t> JoinGifLzwStreams(GifLzwCompressor& first,
+                                            GifLzwCompressor& continuation) {
+    // The clear code goes out at the width the decoder expects after the first's last code.
+    GifLzwCompressor::State& head = *first.state_;
+    if (head.current >= 0)
+        head.Put(head.current);
+    head.Put(kClearCode);
+    size_t headBits = 0;
+    std::vector<std::uint8_t> joined = head.writer.Finish(&headBits);
+    const std::vector<std::uint8_t> tail = continuation.Finish();
+    const int shift = static_cast<int>(headBits % 8);
+    if (shift == 0) {
+        joined.insert(joined.end(), tail.begin(), tail.end());
+        return joined;
+    }
+    // The tail's bits follow the head's last partly filled byte.
+    const std::uint8_t partial = joined.back();
+    joined.pop_back();
+    const size_t at = joined.size();
+    joined.resize(at + tail.size() + 1);
+    joined[at] = static_cast<std::uint8_t>(partial | tail[0] << shift);
+    for (size_t i = 1; i < tail.size(); ++i)
+        joined[at + i] = static_cast<std::uint8_t>(tail[i] << shift | tail[i - 1] >> (8 - shift));
+    joined[at + tail.size()] = static_cast<std::uint8_t>(tail.back() >> (8 - shift));
+    return joined;
+}
+
+std::vector<std::uint8_t> CompressGifRows(cv::Size size,
+                                          const std::function<GifRowSource()>& makeSource) {
+    const auto rowPixels = static_cast<size_t>(size.width);
+    const auto compressRows = [&](int firstRow, int endRow, GifLzwCompressor& compressor) {
+        const GifRowSource source = makeSource();
+        std::vector<std::uint8_t> indices(rowPixels);
+        for (int y = firstRow; y < endRow; ++y) {
+            source(y, indices.data());
+            compressor.Add(indices.data(), indices.size());
+        }
+    };
+    const int middle = size.height / 2;
+    if (middle == 0) {
+        GifLzwCompressor whole(rowPixels * static_cast<size_t>(size.height));
+        compressRows(0, size.height, whole);
+        return whole.Finish();
+    }
+    GifLzwCompressor top(rowPixels * static_cast<size_t>(middle));
+    GifLzwCompressor bottom(rowPixels * static_cast<size_t>(size.height - middle),
+                            GifLzwCompressor::Start::Continuation);
+    std::thread lower([&] { compressRows(middle, size.height, bottom); });
+    compressRows(0, middle, top);
+    lower.join();
+    return JoinGifLzwStreams(top, bottom);
+}
+
 std::vector<std::uint8_t> CompressGifIndices(const cv::Mat& indices) {
-    GifLzwCompressor compressor(indices.total());
-    for (int y = 0; y < indices.rows; ++y)
-        compressor.Add(indices.ptr<std::uint8_t>(y), static_cast<size_t>(indices.cols));
-    return compressor.Finish();
+    return CompressGifRows(indices.size(), [&indices]() -> GifRowSource {
+        return [&indices](int y, std::uint8_t* out) {
+            const std::uint8_t* row = indices.ptr<std::uint8_t>(y);
+            std::copy(row, row + indices.cols, out);
+        };
+    });
 }
 
 }  // namespace lumigrab
