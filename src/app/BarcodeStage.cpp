@@ -6,10 +6,7 @@
 #include "recognition/BarcodeJson.h"
 #include "recognition/RecognizeBarcodes.h"
 
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <system_error>
 
 namespace lumigrab {
@@ -39,19 +36,6 @@ std::filesystem::path WithTextExtension(const std::filesystem::path& base) {
     return file;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Writes a new file under a name nothing has; `taken` tells when another file had it.
 bool WriteNewFile(const std::filesystem::path& file, const std::string& bytes, bool& taken) {
     AtomicFile out(file, ReplacePolicy::ClaimNew);
@@ -60,7 +44,7 @@ bool WriteNewFile(const std::filesystem::path& file, const std::string& bytes, b
         taken = out.NameTaken();
         return false;
     }
-    return WriteAll(out.Fd(), bytes) && out.Commit(&error);
+    return WriteAllBytes(out.Fd(), bytes.data(), bytes.size(), error) && out.Commit(&error);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "app/IniFileEncoding.h"
 #include "output/AtomicFile.h"
+#include "output/OutputTarget.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,31 +15,6 @@ namespace lumigrab {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Writes all of data to fd, retrying short writes and interrupted calls.
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-// The file a write has to replace: the target of a symbolic link rather than the link.
-fs::path ResolveTarget(const fs::path& path) {
-    std::error_code error;
-    if (fs::is_symlink(fs::symlink_status(path, error))) {
-        const fs::path resolved = fs::canonical(path, error);
-        if (!error)
-            return resolved;
-    }
-    return path;
-}
 
 // The bytes of a regular file, read without ever blocking on a FIFO or a device: nothing when
 // the path is something else or cannot be read, an empty text when nothing is there.
@@ -72,7 +48,8 @@ std::optional<std::string> ReadRegularFile(const fs::path& path) {
 
 bool ReplaceFile(const fs::path& target, std::string_view content) {
     AtomicFile file(target);
-    if (!file.Open(nullptr) || !WriteAll(file.Fd(), content))
+    std::string unused;
+    if (!file.Open(nullptr) || !WriteAllBytes(file.Fd(), content.data(), content.size(), unused))
         return false;
     // A settings file the user restricted keeps its permissions.
     struct stat previous {};
@@ -111,7 +88,7 @@ std::optional<IniDocument> IniFile::ReadDocument() const {
 bool IniFile::WriteDocument(const IniDocument& document) const {
     if (path_.empty())
         return false;
-    const fs::path target = ResolveTarget(path_);
+    const fs::path target = FollowLinks(path_);
     if (!CanHoldSettings(target))
         return false;
     return ReplaceFile(target, document.Serialize());
@@ -120,7 +97,7 @@ bool IniFile::WriteDocument(const IniDocument& document) const {
 fs::path IniFile::LockPath() const {
     if (path_.empty())
         return {};
-    fs::path lock = ResolveTarget(path_);
+    fs::path lock = FollowLinks(path_);
     lock += ".lock";
     return lock;
 }

@@ -67,6 +67,9 @@ private:
     bool nameTaken_ = false;
 };
 
+// Writes `size` bytes to `fd`, retrying short writes; false with the system's reason otherwise.
+bool WriteAllBytes(int fd, const void* data, std::size_t size, std::string& error);
+
 // "PATH: REASON", the form every failure of this module is reported in.
 std::string DescribeFileError(const std::filesystem::path& path, const std::string& reason);
 

@@ -33,20 +33,4 @@ WriteStatus WriteEncodedFile(const std::filesystem::path& path, const cv::Mat& i
     return file.Commit(error) ? WriteStatus::Written : failedToPlace();
 }
 
-bool WriteAllBytes(int fd, const void* data, std::size_t size, std::string& error) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    while (size > 0) {
-        const ssize_t written = ::write(fd, bytes, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            error = std::strerror(errno);
-            return false;
-        }
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 }  // namespace lumigrab

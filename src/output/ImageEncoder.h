@@ -40,7 +40,4 @@ WriteStatus WriteEncodedFile(const std::filesystem::path& path, const cv::Mat& i
                              const IImageEncoder& encoder, ReplacePolicy policy,
                              std::string* error);
 
-// Writes `size` bytes to `fd`, retrying short writes; false with the system's reason otherwise.
-bool WriteAllBytes(int fd, const void* data, std::size_t size, std::string& error);
-
 }  // namespace lumigrab
