@@ -37,3 +37,9 @@ endif()
 if(LUMIGRAB_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+
+# The desktop program's widgets; QtTest for their tests.
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Multimedia)
+if(LUMIGRAB_BUILD_TESTS)
+  find_package(Qt6 REQUIRED COMPONENTS Test)
+endif()
