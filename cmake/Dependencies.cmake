@@ -9,6 +9,8 @@ find_package(PNG REQUIRED)
 find_package(GIF REQUIRED)
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 find_package(Iconv)
+# The main controller uses QtCore (objects, signals, the event loop); never widgets.
+find_package(Qt6 REQUIRED COMPONENTS Core)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)

@@ -1,0 +1,170 @@
+// The main controller of the desktop program: it owns the settings record, the branding
+// record, the camera facades of the three roles, the thumbnail strip and the capture worker,
+// and carries out every command of the main window. It knows no widgets: it shows state and
+// asks questions through the UI port and its signals, so tests drive it without a window.
+//
+// How the window uses it:
+//   1. Construct it with the window's UI port and the command-line options; hand it the
+//      preview display of each role (SetPreviewDisplay) and the preview area (SetPreviewArea).
+//   2. Call Start(). Anything but StartupStatus::Ready: the controller has already told the
+//      user why (through the UI port); the window closes. Ready: read Branding() for title,
+//      logo, splash and owner line, SplashTime() for how long the splash stays.
+//   3. Draw State(), Layout() and Thumbnails(); redraw them on stateChanged, layoutChanged and
+//      thumbnailsChanged. captureStarted / captureFinished bracket a running capture.
+//   4. Forward user actions to the slots: Capture (button, Space, Ctrl+E), CaptureNotification
+//      (the camera's snapshot button), the rotate buttons, Switch, the exposure controls, the
+//      crop, colour, naming and output buttons, the thumbnail menu, DeviceKey (letter P and
+//      Ctrl+W), and OnDeviceChange from the hot-plug monitor. On every resize call
+//      SetPreviewArea again.
+//   5. When the window closes, call Shutdown() (also done by the destructor).
+//
+// Thread rule: thread-bound to the thread it was created on (the user-interface thread).
+// Captures are processed and written on a worker thread; what the worker needs of the person
+// at the desk (the free-name dialog, messages, the shutter sound) is handed to this thread.
+#pragma once
+
+#include "app/Branding.h"
+#include "app/DeviceCatalogue.h"
+#include "app/DeviceModes.h"
+#include "app/MainWindowState.h"
+#include "app/OrientationWatch.h"
+#include "app/StorageLayout.h"
+#include "app/SystemSettings.h"
+#include "app/ThumbnailStrip.h"
+#include "app/UiPort.h"
+#include "camera/FrameSourceFactory.h"
+
+#include <QObject>
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace lumigrab {
+
+class CLumigrabClass;
+class IPreviewDisplay;
+
+struct ControllerOptions {
+    // Sys.ini; empty: the per-user default (DefaultSettingsFile).
+    std::filesystem::path settingsFile;
+    // Where data.dat is looked up; empty: beside the program, then the installed data folder.
+    std::filesystem::path programFolder;
+    // Camera source texts (demo, file:PATH, ...) that fill the document and portrait roles
+    // instead of the catalogue; empty: the catalogue decides.
+    std::string documentCamera;
+    std::string portraitCamera;
+    IDeviceCatalogue* catalogue = nullptr;     // none: no USB camera is looked for
+    OrientationWatchFactory orientationWatch;  // none: DOCCHECK starts nothing
+    FrameSourceFactory sourceFactory = CreateFrameSource;
+    std::function<NameClock()> clock = &NameClock::Now;
+    // How long a capture waits for a camera's first frame.
+    std::chrono::milliseconds firstFrameWait{5000};
+};
+
+enum class StartupStatus {
+    Ready,
+    BrandingMissing,  // data.dat cannot be opened
+    BrandingDamaged,  // data.dat is cut short or its sizes cannot be right
+    NoCamera,         // no role could be started and the virtual camera was declined
+};
+
+class MainController : public QObject {
+    Q_OBJECT
+
+public:
+    MainController(IUiPort& ui, ControllerOptions options, QObject* parent = nullptr);
+    ~MainController() override;
+
+    // The display that shows a role's preview; set before Start (may stay null).
+    void SetPreviewDisplay(DeviceRole role, IPreviewDisplay* display);
+    // The preview area in the window; the current device mode is shown again in it.
+    void SetPreviewArea(const cv::Rect& area);
+
+    // The start-up sequence: branding, Sys.ini, storage folder, cameras, controls from the
+    // record, orientation watch, MULTIDOC. Tells the user itself why it fails.
+    StartupStatus Start();
+    // Stops the orientation watch, waits for a running capture, stores the crop boxes and the
+    // settings and destroys the facades. Idempotent.
+    void Shutdown();
+
+    const BrandingRecord& Branding() const { return branding_; }
+    // The window title: "<caption> (Ver2.3.11.0)" when the branding has a caption, else
+    // `ownTitle`.
+    std::string WindowTitle(const std::string& ownTitle) const;
+    // How long the splash stays after start-up: the camera's settling time.
+    std::chrono::milliseconds SplashTime() const;
+
+    const SystemSettings& Settings() const { return settings_; }
+    const MainWindowState& State() const { return state_; }
+    const PreviewLayout& Layout() const { return layout_; }
+    const ThumbnailSlot& Thumbnail(int position) const { return thumbnails_.At(position); }
+    // The facade of a role, or null; the window reaches the overlays through its preview.
+    CLumigrabClass* Facade(DeviceRole role) const;
+    bool IsCapturing() const { return state_.capturing; }
+
+    // Device modes.
+    bool ShowRole(int mode);
+
+public slots:
+    // Capture: button, Space and Ctrl+E. While one runs, further requests wait their turn.
+    void Capture();
+    // The camera's snapshot button.
+    void CaptureNotification();
+    // Letter P and Ctrl+W: with KEYFUNC 1 toggles barcode recognition.
+    void DeviceKey();
+
+    void RotateLeft();
+    void Rotate180();
+    void RotateRight();
+    void Switch();
+
+    void SetAutoExposure(bool on);
+    // One slider notification with the slider's new position: the exposure moves one unit.
+    void ExposureSliderMoved(int position);
+    void TriggerFocus();
+
+    void SetCropMode(int mode);    // CropButton
+    void SetColourMode(int mode);  // 0 colour, 1 gray, 2 black and white, 3 inverted
+    void SetNamingRule(int rule);  // 0 fixed prefix, 1 date and time, 2 free naming
+    void SetIndex(int index);
+    void SetPrefix(const std::string& prefix);
+    void SetOutputCheck(int check, bool ticked);  // OutputCheck
+    void SetBarcodeRecognition(bool on);
+    void OpenStorageFolder();
+
+    // Thumbnail menu, by position in the strip (0 top).
+    void OpenThumbnail(int position);
+    void DeleteThumbnail(int position);
+
+    // The system reported that devices came or went.
+    void OnDeviceChange();
+
+signals:
+    void stateChanged();
+    void layoutChanged();
+    void thumbnailsChanged();
+    void captureStarted();
+    // saved: files were written.
+    void captureFinished(bool saved);
+    // A capture while MERGE or PDFORTIF is on saved these files for the collector.
+    void savedForCollection(const std::vector<std::filesystem::path>& files,
+                            const std::vector<std::string>& barcodeNames);
+
+private:
+    struct Impl;
+    IUiPort& ui_;
+    ControllerOptions options_;
+    SystemSettings settings_;
+    BrandingRecord branding_;
+    MainWindowState state_;
+    PreviewLayout layout_;
+    ThumbnailStrip thumbnails_;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace lumigrab
