@@ -29,9 +29,8 @@ float Bin(const TplMatrix& feature, int zoneRow, int zoneCol, int direction) {
 
 TEST(LinearNormalizer, TallInkIsCentredHorizontallyInItsSquare) {
     // A 10 x 40 block of ink inside a larger empty picture.
-    const TplMatrix image = Filled(60, 50, [](int r, int c) {
-        return (r >= 7 && r < 47 && c >= 3 && c < 13) ? 90 : 0;
-    });
+    const TplMatrix image = Filled(
+        60, 50, [](int r, int c) { return (r >= 7 && r < 47 && c >= 3 && c < 13) ? 90 : 0; });
     const TplMatrix normalized = CLinearNormalizerImp().Normalize(image);
     ASSERT_EQ(normalized.Rows(), 64);
     ASSERT_EQ(normalized.Cols(), 64);
@@ -49,9 +48,8 @@ TEST(LinearNormalizer, TallInkIsCentredHorizontallyInItsSquare) {
 }
 
 TEST(LinearNormalizer, WideInkIsCentredVertically) {
-    const TplMatrix image = Filled(40, 40, [](int r, int c) {
-        return (r >= 30 && r < 38 && c >= 4 && c < 36) ? 200 : 0;
-    });
+    const TplMatrix image = Filled(
+        40, 40, [](int r, int c) { return (r >= 30 && r < 38 && c >= 4 && c < 36) ? 200 : 0; });
     const TplMatrix normalized = CLinearNormalizerImp().Normalize(image);
     for (int c = 0; c < 64; ++c) {
         for (int r = 0; r < 32; ++r)

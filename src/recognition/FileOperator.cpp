@@ -1,0 +1,134 @@
+#include "recognition/FileOperator.h"
+
+#include "recognition/OcrNames.h"
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace lumigrab::ocr {
+
+namespace {
+
+constexpr long long kRecordHeaderBytes = 12;
+
+std::int32_t LittleEndianInt(const unsigned char* bytes) {
+    const std::uint32_t value =
+        static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+        static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+    return static_cast<std::int32_t>(value);
+}
+
+void PutLittleEndianInt(unsigned char* bytes, std::int32_t value) {
+    const auto bits = static_cast<std::uint32_t>(value);
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<unsigned char>(bits >> (8 * i));
+}
+
+}  // namespace
+
+CCmmFileOperatorImp::~CCmmFileOperatorImp() {
+    Close();
+}
+
+int CCmmFileOperatorImp::Open(const std::string& path, const char* mode) {
+    if (file_ != nullptr || mode == nullptr)
+        return 1;
+    file_ = std::fopen(path.c_str(), mode);
+    remaining_ = 0;
+    malformed_ = false;
+    return file_ != nullptr ? 0 : 1;
+}
+
+int CCmmFileOperatorImp::Open(const std::string& path, bool forWriting) {
+    if (forWriting)
+        return Open(path, "wb");
+    if (file_ != nullptr)
+        return 1;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return 1;
+    // The size bounds every record; a device or pipe has none and is refused.
+    struct stat status {};
+    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
+        std::fclose(file);
+        return 1;
+    }
+    file_ = file;
+    remaining_ = status.st_size;
+    malformed_ = false;
+    return 0;
+}
+
+std::optional<TplMatrix> CCmmFileOperatorImp::ReadMatrix() {
+    if (file_ == nullptr || remaining_ <= 0)
+        return std::nullopt;
+    unsigned char header[kRecordHeaderBytes];
+    if (remaining_ < kRecordHeaderBytes ||
+        std::fread(header, 1, sizeof header, file_) != sizeof header) {
+        malformed_ = true;
+        remaining_ = 0;
+        return std::nullopt;
+    }
+    remaining_ -= kRecordHeaderBytes;
+    const std::int32_t rows = LittleEndianInt(header);
+    const std::int32_t cols = LittleEndianInt(header + 4);
+    const std::int32_t type = LittleEndianInt(header + 8);
+    const int elementSize = TplElementSize(type);
+    // Shape first, then the element count against the bytes left (no product can overflow).
+    const unsigned long long elements =
+        rows < 0 || cols < 0
+            ? 0
+            : static_cast<unsigned long long>(rows) * static_cast<unsigned long long>(cols);
+    if (elementSize == 0 || rows < 0 || cols < 0 ||
+        elements > static_cast<unsigned long long>(remaining_) / elementSize) {
+        malformed_ = true;
+        remaining_ = 0;
+        return std::nullopt;
+    }
+    const long long bytes = static_cast<long long>(elements) * elementSize;
+    TplMatrix matrix(type, rows, cols);
+    if (bytes > 0 && std::fread(matrix.Bytes(), 1, static_cast<std::size_t>(bytes), file_) !=
+                         static_cast<std::size_t>(bytes)) {
+        malformed_ = true;
+        remaining_ = 0;
+        return std::nullopt;
+    }
+    remaining_ -= bytes;
+    return matrix;
+}
+
+int CCmmFileOperatorImp::WriteMatrix(const TplMatrix& matrix) {
+    if (file_ == nullptr || !matrix.Valid())
+        return 1;
+    unsigned char header[kRecordHeaderBytes];
+    PutLittleEndianInt(header, matrix.Rows());
+    PutLittleEndianInt(header + 4, matrix.Cols());
+    PutLittleEndianInt(header + 8, matrix.Type());
+    const std::size_t bytes = matrix.Count() * TplElementSize(matrix.Type());
+    if (std::fwrite(header, 1, sizeof header, file_) != sizeof header)
+        return 1;
+    if (bytes > 0 && std::fwrite(matrix.Bytes(), 1, bytes, file_) != bytes)
+        return 1;
+    return 0;
+}
+
+void CCmmFileOperatorImp::Close() {
+    if (file_ != nullptr)
+        std::fclose(file_);
+    file_ = nullptr;
+    remaining_ = 0;
+}
+
+int CCmmFileOperatorImp::WriteString(std::string_view text) {
+    return WriteMatrix(TplMatrix::FromText(text));
+}
+
+std::unique_ptr<CFileOperator> CreateFileOperator(std::string_view name) {
+    if (EqualsNoCase(name, "Cmm"))
+        return std::make_unique<CCmmFileOperatorImp>();
+    return nullptr;
+}
+
+}  // namespace lumigrab::ocr

@@ -1,0 +1,193 @@
+#include "recognition/MqdfClassifier.h"
+
+#include "recognition/FileOperator.h"
+#include "recognition/OcrNames.h"
+#include "recognition/TemplateTags.h"
+
+#include <algorithm>
+#include <new>
+#include <numeric>
+
+namespace lumigrab::ocr {
+
+bool MqdfClassModel::Consistent() const {
+    const std::size_t k = weights.Count();
+    const std::size_t dims = mean.Count();
+    return dims > 0 && eigenvectors.Rows() == static_cast<int>(k) &&
+           eigenvectors.Count() == k * dims && a != 0.0;
+}
+
+double MqdfClassModel::Discriminant(const TplMatrix& x) const {
+    const std::size_t dims = mean.Count();
+    const double* m = mean.F64();
+    const double* v = x.F64();
+    thread_local std::vector<double> difference;
+    difference.resize(dims);
+    double squares = 0.0;
+    for (std::size_t i = 0; i < dims; ++i) {
+        difference[i] = v[i] - m[i];
+        squares += difference[i] * difference[i];
+    }
+    double weighted = 0.0;
+    const double* phi = eigenvectors.F64();
+    for (std::size_t j = 0; j < weights.Count(); ++j) {
+        const double* row = phi + j * dims;
+        double projection = 0.0;
+        for (std::size_t i = 0; i < dims; ++i)
+            projection += row[i] * difference[i];
+        weighted += weights.F64()[j] * projection * projection;
+    }
+    return (squares + weighted) / a + b;
+}
+
+bool COCRMQDF::Load(const std::string& path) {
+    Release();
+    bool loaded = false;
+    try {
+        loaded = LoadRecords(path);
+    } catch (const std::bad_alloc&) {
+        loaded = false;
+    }
+    if (!loaded)
+        Release();
+    return loaded;
+}
+
+bool COCRMQDF::LoadRecords(const std::string& path) {
+    CCmmFileOperatorImp file;
+    if (file.Open(path, false) != 0)
+        return false;
+    // A payload record converted to 64-bit floats; none when the file ends.
+    auto payload = [&file]() -> std::optional<TplMatrix> {
+        std::optional<TplMatrix> record = file.ReadMatrix();
+        if (record)
+            record = record->ToFloat64();
+        return record;
+    };
+    // The text that follows a name tag.
+    auto name = [&file]() -> std::optional<std::string> {
+        const std::optional<TplMatrix> record = file.ReadMatrix();
+        if (!record || !record->IsText() || record->Count() > kMaxTagLength)
+            return std::nullopt;
+        return record->Text();
+    };
+
+    bool tablesStarted = false;
+    while (std::optional<TplMatrix> record = file.ReadMatrix()) {
+        if (!record->IsText() || record->Count() > kMaxTagLength)
+            return false;
+        const std::string tag = record->Text();
+        if (IsMqdfKind(tag)) {
+            tablesStarted = true;
+        } else if (EqualsNoCase(tag, "-TRS")) {
+            path_.transform = payload();
+            if (!path_.transform)
+                return false;
+        } else if (StartsWithNoCase(tag, "-F") || StartsWithNoCase(tag, "-N") ||
+                   StartsWithNoCase(tag, "-S")) {
+            const std::optional<std::string> value = name();
+            if (!value)
+                return false;
+            if (StartsWithNoCase(tag, "-F")) {
+                path_.extractor = CreateFeatureExtractor(*value);
+            } else if (StartsWithNoCase(tag, "-N")) {
+                path_.normalizer = CreateNormalizer(*value);
+            } else {
+                path_.distance = CreateDistanceMeasurer(*value);
+                path_.unitLength = EqualsNoCase(*value, "Cos");
+            }
+        } else if (!tag.empty() && tag[0] == '+') {
+            const std::string code = ClassCode(std::string_view(tag).substr(1));
+            if (!tablesStarted || code.empty())
+                return false;
+            MqdfClassModel model;
+            std::optional<TplMatrix> parts[5];
+            for (auto& part : parts) {
+                part = payload();
+                if (!part)
+                    return false;
+            }
+            model.mean = std::move(*parts[0]);
+            model.mean.Reshape(static_cast<int>(model.mean.Count()), 1);
+            model.eigenvectors = std::move(*parts[1]);
+            model.weights = std::move(*parts[2]);
+            if (parts[3]->Count() != 1 || parts[4]->Count() != 1)
+                return false;
+            model.a = parts[3]->F64()[0];
+            model.b = parts[4]->F64()[0];
+            // Models that do not fit together would read past their vectors.
+            if (!model.Consistent())
+                return false;
+            models_.push_back(std::move(model));
+            codes_.push_back(code);
+        }
+    }
+    if (file.Malformed())
+        return false;
+    // All means share the dimension of the transform's output.
+    const std::size_t dims = models_.empty() ? 0 : models_.front().mean.Count();
+    for (const MqdfClassModel& model : models_) {
+        if (model.mean.Count() != dims)
+            return false;
+    }
+    if (path_.transform && !models_.empty() &&
+        static_cast<std::size_t>(path_.transform->Rows()) != dims)
+        return false;
+    return true;
+}
+
+void COCRMQDF::Release() {
+    path_.Clear();
+    models_.clear();
+    codes_.clear();
+}
+
+bool COCRMQDF::RecognizeChar(const std::uint8_t* pixels, int width, int height, char* codes, int n,
+                             double* distances) {
+    n = std::max(n, 1);
+    if (!path_.Complete() || models_.empty() || codes == nullptr)
+        return false;
+    if (!HasInk(pixels, width, height))
+        return false;
+    const std::optional<TplMatrix> x = path_.Vector(pixels, width, height);
+    if (!x || x->Count() != models_.front().mean.Count())
+        return false;
+    TplMatrix column = *x;
+    column.Reshape(static_cast<int>(column.Count()), 1);
+
+    // Coarse stage: the C nearest means, earlier classes first on equal distances.
+    const std::size_t wanted = std::min<std::size_t>(std::max(20, n), models_.size());
+    std::vector<std::pair<double, std::size_t>> coarse(models_.size());
+    for (std::size_t i = 0; i < models_.size(); ++i) {
+        double distance = 0.0;
+        path_.distance->Compute(models_[i].mean, column, distance);
+        coarse[i] = {distance, i};
+    }
+    std::partial_sort(coarse.begin(), coarse.begin() + wanted, coarse.end());
+    coarse.resize(wanted);
+
+    // Fine stage: the discriminant decides, the coarse distance breaks ties.
+    struct Candidate {
+        double g, coarse;
+        std::size_t index;
+    };
+    std::vector<Candidate> fine;
+    fine.reserve(wanted);
+    for (const auto& [distance, index] : coarse)
+        fine.push_back({models_[index].Discriminant(column), distance, index});
+    std::stable_sort(fine.begin(), fine.end(), [](const Candidate& a, const Candidate& b) {
+        return a.g != b.g ? a.g < b.g : a.coarse < b.coarse;
+    });
+
+    const int count = std::min<int>(n, static_cast<int>(fine.size()));
+    std::vector<std::string> bestCodes;
+    std::vector<double> bestValues;
+    for (int i = 0; i < count; ++i) {
+        bestCodes.push_back(codes_[fine[i].index]);
+        bestValues.push_back(fine[i].g);
+    }
+    WriteResults(bestCodes.data(), bestValues.data(), count, codes, distances);
+    return true;
+}
+
+}  // namespace lumigrab::ocr

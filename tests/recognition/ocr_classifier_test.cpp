@@ -1,0 +1,391 @@
+// Template files and the character classifiers built from them: the record format, hostile
+// and truncated files, the quadratic discriminant and the nearest-prototype classifier.
+#include "recognition/DistanceMeasurer.h"
+#include "recognition/FeatureExtractor.h"
+#include "recognition/FileOperator.h"
+#include "recognition/ImageNormalizer.h"
+#include "recognition/MqdfClassifier.h"
+#include "recognition/OcrClassifierHandle.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace lumigrab::ocr {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path TempFile(const std::string& name) {
+    return fs::path(testing::TempDir()) / name;
+}
+
+// A 20 x 20 character image with a bar: vertical, horizontal or a cross.
+enum class Bar { Vertical, Horizontal, Cross };
+
+std::vector<std::uint8_t> BarImage(Bar bar) {
+    std::vector<std::uint8_t> pixels(400, 0);
+    for (int r = 0; r < 20; ++r) {
+        for (int c = 0; c < 20; ++c) {
+            const bool vertical = c >= 8 && c < 12;
+            const bool horizontal = r >= 8 && r < 12;
+            if ((bar == Bar::Vertical && vertical) || (bar == Bar::Horizontal && horizontal) ||
+                (bar == Bar::Cross && (vertical || horizontal)))
+                pixels[r * 20 + c] = 200;
+        }
+    }
+    return pixels;
+}
+
+// The LN + GRA feature of a bar image, as a K x 1 column of 64-bit floats.
+TplMatrix BarFeature(Bar bar) {
+    TplMatrix image(kTplUInt8, 20, 20);
+    const std::vector<std::uint8_t> pixels = BarImage(bar);
+    std::memcpy(image.U8(), pixels.data(), pixels.size());
+    TplMatrix feature =
+        CGradientFeatureExtractorImp().Extract(CLinearNormalizerImp().Normalize(image));
+    TplMatrix column = feature.ToFloat64();
+    column.Reshape(512, 1);
+    return column;
+}
+
+TplMatrix Scalar(double value) {
+    TplMatrix m(kTplFloat64, 1, 1);
+    m.F64()[0] = value;
+    return m;
+}
+
+void WriteClass(CFileOperator& file, const std::string& code, const TplMatrix& mean, double b) {
+    file.WriteString("+" + code);
+    file.WriteMatrix(mean);
+    file.WriteMatrix(TplMatrix(kTplFloat64, 0, static_cast<int>(mean.Count())));
+    file.WriteMatrix(TplMatrix(kTplFloat64, 1, 0));
+    file.WriteMatrix(Scalar(1.0));
+    file.WriteMatrix(Scalar(b));
+}
+
+// An MQDF template of LN + GRA with an L2 coarse stage and one class per given bar.
+void WriteMqdfTemplate(const fs::path& path, const std::string& kind,
+                       const std::vector<std::pair<std::string, Bar>>& classes) {
+    CCmmFileOperatorImp file;
+    ASSERT_EQ(file.Open(path.string(), true), 0);
+    file.WriteString(kind);
+    file.WriteString("-Normalizer");
+    file.WriteString("LN");
+    file.WriteString("-Feature");
+    file.WriteString("GRA");
+    file.WriteString("-Similarity");
+    file.WriteString("L2");
+    file.WriteString("a comment record");
+    for (const auto& [code, bar] : classes)
+        WriteClass(file, code, BarFeature(bar), 0.0);
+    file.Close();
+}
+
+std::vector<char> ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, const std::vector<char>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+struct Answer {
+    bool ok = false;
+    std::string codes;
+    std::vector<double> distances;
+};
+
+Answer Classify(const OcrClassifierHandle& handle, Bar bar, int n) {
+    const std::vector<std::uint8_t> pixels = BarImage(bar);
+    std::vector<char> codes(2 * n + 1, 0);
+    Answer answer;
+    answer.distances.assign(n, -1.0);
+    answer.ok = handle.Recognize(pixels.data(), 20, 20, codes.data(), n, answer.distances.data());
+    answer.codes.assign(codes.data(), 2 * n);
+    return answer;
+}
+
+TEST(TemplateFile, RecordsOfEveryElementTypeReadBackExactly) {
+    const fs::path path = TempFile("types.tpl");
+    CCmmFileOperatorImp writer;
+    ASSERT_EQ(writer.Open(path.string(), true), 0);
+    EXPECT_EQ(writer.Open(path.string(), true), 1) << "a second open fails";
+    std::vector<TplMatrix> written;
+    for (int type = kTplUInt8; type <= kTplFloat64; ++type) {
+        TplMatrix m(type, 2, 3);
+        for (std::size_t i = 0; i < m.Count(); ++i)
+            m.SetValue(i, 10.0 * type + static_cast<double>(i));
+        written.push_back(m);
+        ASSERT_EQ(writer.WriteMatrix(m), 0);
+    }
+    ASSERT_EQ(writer.WriteString("NEW:MQDF"), 0);
+    writer.Close();
+
+    CCmmFileOperatorImp reader;
+    ASSERT_EQ(reader.Open(path.string(), false), 0);
+    for (const TplMatrix& expected : written) {
+        const std::optional<TplMatrix> read = reader.ReadMatrix();
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->Type(), expected.Type());
+        ASSERT_EQ(read->Rows(), 2);
+        ASSERT_EQ(read->Cols(), 3);
+        for (std::size_t i = 0; i < expected.Count(); ++i)
+            EXPECT_EQ(read->Value(i), expected.Value(i));
+    }
+    const std::optional<TplMatrix> text = reader.ReadMatrix();
+    ASSERT_TRUE(text && text->IsText());
+    EXPECT_EQ(text->Text(), "NEW:MQDF");
+    EXPECT_FALSE(reader.ReadMatrix());
+    EXPECT_FALSE(reader.Malformed());
+}
+
+struct HostileRecord {
+    std::string testName;
+    std::int32_t rows, cols, type;
+    int payloadBytes;
+};
+
+class TemplateFileHostile : public testing::TestWithParam<HostileRecord> {};
+
+TEST_P(TemplateFileHostile, RecordIsRefusedAndMarksTheFileMalformed) {
+    const HostileRecord& record = GetParam();
+    std::vector<char> bytes(12 + std::max(record.payloadBytes, 0), 1);
+    const std::int32_t header[3] = {record.rows, record.cols, record.type};
+    std::memcpy(bytes.data(), header, sizeof header);
+    bytes.resize(12 + record.payloadBytes);
+    const fs::path path = TempFile("hostile-" + record.testName + ".tpl");
+    WriteBytes(path, bytes);
+    CCmmFileOperatorImp reader;
+    ASSERT_EQ(reader.Open(path.string(), false), 0);
+    EXPECT_FALSE(reader.ReadMatrix());
+    EXPECT_TRUE(reader.Malformed());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, TemplateFileHostile,
+    testing::Values(HostileRecord{"MoreElementsThanTheFileHolds", 2, 3, kTplFloat64, 40},
+                    HostileRecord{"AbsurdShape", 0x7fffffff, 0x7fffffff, kTplFloat64, 8},
+                    HostileRecord{"NegativeRows", -1, 4, kTplUInt8, 4},
+                    HostileRecord{"NegativeShapeWithPositiveProduct", -2, -2, kTplUInt8, 4},
+                    HostileRecord{"UnknownType", 1, 1, 6, 8}, HostileRecord{"TypeZero", 1, 1, 0, 8},
+                    HostileRecord{"ShortHeader", 1, 1, 1, -5}),
+    [](const testing::TestParamInfo<HostileRecord>& info) { return info.param.testName; });
+
+TEST(TemplateFile, DevicesAndMissingFilesAreNotOpened) {
+    CCmmFileOperatorImp reader;
+    EXPECT_EQ(reader.Open("/dev/zero", false), 1);
+    EXPECT_EQ(reader.Open(TempFile("missing.tpl").string(), false), 1);
+    EXPECT_EQ(CreateFileOperator("cMM") != nullptr, true);
+    EXPECT_EQ(CreateFileOperator("Mem"), nullptr);
+}
+
+TEST(DistanceMeasures, CityL2AndCosineByName) {
+    TplMatrix a(kTplFloat64, 1, 2);
+    TplMatrix b(kTplFloat64, 1, 2);
+    a.F64()[0] = 0.6;
+    a.F64()[1] = 0.8;
+    b.F64()[0] = 1.0;
+    b.F64()[1] = 0.0;
+    double d = 0.0;
+    ASSERT_EQ(CreateDistanceMeasurer("city")->Compute(a, b, d), 0);
+    EXPECT_DOUBLE_EQ(d, 0.4 + 0.8);
+    ASSERT_EQ(CreateDistanceMeasurer("L2")->Compute(a, b, d), 0);
+    EXPECT_DOUBLE_EQ(d, 0.16 + 0.64);
+    ASSERT_EQ(CreateDistanceMeasurer("COS")->Compute(a, b, d), 0);
+    EXPECT_DOUBLE_EQ(d, 1.0 - 0.6);
+    EXPECT_EQ(CreateDistanceMeasurer("L2")->Compute(a, TplMatrix(kTplFloat64, 2, 1), d), 1);
+    EXPECT_EQ(CreateDistanceMeasurer("L1"), nullptr);
+}
+
+TEST(MqdfClassifier, LowerCaseKindLoadsAndTheNearerClassWins) {
+    const fs::path path = TempFile("bars.tpl");
+    WriteMqdfTemplate(path, "new:rlda_plus_mqdf",
+                      {{"\xd2\xbb", Bar::Horizontal}, {"|", Bar::Vertical}, {"+", Bar::Cross}});
+    OcrClassifierHandle handle;
+    ASSERT_TRUE(handle.LoadTemplate(path.string()));
+    const Answer answer = Classify(handle, Bar::Vertical, 2);
+    ASSERT_TRUE(answer.ok);
+    EXPECT_EQ(answer.codes.substr(0, 2), std::string("|\0", 2));
+    EXPECT_NEAR(answer.distances[0], 0.0, 1e-9);
+    EXPECT_GT(answer.distances[1], answer.distances[0]);
+}
+
+TEST(MqdfClassifier, OneClassTemplateAnswersWithItsClassOnly) {
+    const fs::path path = TempFile("one.tpl");
+    WriteMqdfTemplate(path, "NEW:MQDF", {{"\xd2\xbb", Bar::Horizontal}});
+    OcrClassifierHandle handle;
+    ASSERT_TRUE(handle.LoadTemplate(path.string()));
+    const Answer answer = Classify(handle, Bar::Vertical, 3);
+    ASSERT_TRUE(answer.ok);
+    EXPECT_EQ(answer.codes, std::string("\xd2\xbb\0\0\0\0", 6));
+    EXPECT_GT(answer.distances[0], 0.0);
+    EXPECT_EQ(answer.distances[1], -1.0) << "no second class, no second distance";
+}
+
+TEST(MqdfClassifier, WeightsAndScalarsShapeTheDiscriminant) {
+    // One class with mean zero, one eigenvector along the first axis with weight 3, a = 2 and
+    // b = 0.5: g(x) = (|x|^2 + 3 x_0^2) / 2 + 0.5.
+    const fs::path path = TempFile("scalars.tpl");
+    const TplMatrix x = BarFeature(Bar::Cross);
+    {
+        CCmmFileOperatorImp file;
+        ASSERT_EQ(file.Open(path.string(), true), 0);
+        file.WriteString("NEW:MQDF");
+        for (const char* text : {"-N", "LN", "-F", "GRA", "-S", "L2"})
+            file.WriteString(text);
+        file.WriteString("+x");
+        file.WriteMatrix(TplMatrix(kTplFloat64, 512, 1));
+        TplMatrix phi(kTplFloat64, 1, 512);
+        phi.F64()[0] = 1.0;
+        file.WriteMatrix(phi);
+        file.WriteMatrix(Scalar(3.0));
+        file.WriteMatrix(Scalar(2.0));
+        file.WriteMatrix(Scalar(0.5));
+    }
+    double squares = 0.0;
+    for (std::size_t i = 0; i < x.Count(); ++i)
+        squares += x.F64()[i] * x.F64()[i];
+    const double expected = (squares + 3.0 * x.F64()[0] * x.F64()[0]) / 2.0 + 0.5;
+    OcrClassifierHandle handle;
+    ASSERT_TRUE(handle.LoadTemplate(path.string()));
+    const Answer answer = Classify(handle, Bar::Cross, 1);
+    ASSERT_TRUE(answer.ok);
+    EXPECT_NEAR(answer.distances[0], expected, 1e-9 * expected);
+}
+
+TEST(MqdfClassifier, AllZeroImageIsRefusedWithoutTouchingTheBuffers) {
+    const fs::path path = TempFile("zero.tpl");
+    WriteMqdfTemplate(path, "NEW:MQDF", {{"a", Bar::Horizontal}});
+    OcrClassifierHandle handle;
+    ASSERT_TRUE(handle.LoadTemplate(path.string()));
+    const std::vector<std::uint8_t> blank(400, 0);
+    char codes[3] = {'?', '?', '?'};
+    double distance = 42.0;
+    EXPECT_FALSE(handle.Recognize(blank.data(), 20, 20, codes, 1, &distance));
+    EXPECT_EQ(std::string(codes, 3), "???");
+    EXPECT_EQ(distance, 42.0);
+}
+
+TEST(MqdfClassifier, ClassBeforeTheKindRecordFailsTheLoad) {
+    const fs::path path = TempFile("early-class.tpl");
+    {
+        CCmmFileOperatorImp file;
+        ASSERT_EQ(file.Open(path.string(), true), 0);
+        file.WriteString("-N");
+        file.WriteString("LN");
+        WriteClass(file, "a", BarFeature(Bar::Cross), 0.0);
+        file.WriteString("NEW:MQDF");
+        file.Close();
+    }
+    OcrClassifierHandle handle;
+    EXPECT_FALSE(handle.LoadTemplate(path.string())) << "first record is no kind";
+    COCRMQDF direct;
+    EXPECT_FALSE(direct.Load(path.string()));
+}
+
+TEST(MqdfClassifier, EveryCutInsideARecordFailsTheLoad) {
+    const fs::path path = TempFile("whole.tpl");
+    WriteMqdfTemplate(path, "NEW:MQDF", {{"a", Bar::Horizontal}, {"b", Bar::Vertical}});
+    const std::vector<char> whole = ReadBytes(path);
+    // Record boundaries, where a shorter file is still a complete (smaller) template.
+    std::vector<std::size_t> boundaries;
+    {
+        std::size_t offset = 0;
+        while (offset + 12 <= whole.size()) {
+            boundaries.push_back(offset);
+            std::int32_t header[3];
+            std::memcpy(header, whole.data() + offset, sizeof header);
+            const int size = header[2] == 1 ? 1 : (header[2] == 5 ? 8 : 4);
+            offset += 12 + static_cast<std::size_t>(header[0]) * header[1] * size;
+        }
+        ASSERT_EQ(offset, whole.size());
+    }
+    const fs::path cut = TempFile("cut.tpl");
+    int refused = 0;
+    for (std::size_t length = 1; length < whole.size(); length += 13) {
+        if (std::find(boundaries.begin(), boundaries.end(), length) != boundaries.end())
+            continue;
+        WriteBytes(cut, std::vector<char>(whole.begin(), whole.begin() + length));
+        OcrClassifierHandle handle;
+        EXPECT_FALSE(handle.LoadTemplate(cut.string())) << "cut at " << length;
+        EXPECT_FALSE(handle.Loaded());
+        ++refused;
+    }
+    EXPECT_GT(refused, 50);
+}
+
+TEST(MqdfClassifier, ModelPartsThatDoNotFitFailTheLoad) {
+    const fs::path path = TempFile("misfit.tpl");
+    {
+        CCmmFileOperatorImp file;
+        ASSERT_EQ(file.Open(path.string(), true), 0);
+        file.WriteString("NEW:MQDF");
+        file.WriteString("+a");
+        file.WriteMatrix(TplMatrix(kTplFloat64, 512, 1));
+        file.WriteMatrix(TplMatrix(kTplFloat64, 2, 100));  // two eigenvectors of the wrong size
+        file.WriteMatrix(TplMatrix(kTplFloat64, 1, 2));
+        file.WriteMatrix(Scalar(1.0));
+        file.WriteMatrix(Scalar(0.0));
+    }
+    OcrClassifierHandle handle;
+    EXPECT_FALSE(handle.LoadTemplate(path.string()));
+}
+
+TEST(OcrClassifierHandle, UnknownKindAndNonTextFirstRecordFail) {
+    const fs::path path = TempFile("kind.tpl");
+    for (const bool text : {true, false}) {
+        {
+            CCmmFileOperatorImp file;
+            ASSERT_EQ(file.Open(path.string(), true), 0);
+            if (text)
+                file.WriteString("OLD:MQDF");
+            else
+                file.WriteMatrix(Scalar(1.0));
+        }
+        OcrClassifierHandle handle;
+        EXPECT_FALSE(handle.LoadTemplate(path.string()));
+        EXPECT_FALSE(Classify(handle, Bar::Cross, 1).ok);
+    }
+}
+
+TEST(MultiTemplateClassifier, OneNearestPrototypeOverAllTemplatesTogether) {
+    // Two templates of the same features: the vertical bar's own prototype is in the second.
+    const fs::path path = TempFile("multi.tpl");
+    {
+        CCmmFileOperatorImp file;
+        ASSERT_EQ(file.Open(path.string(), true), 0);
+        for (const auto& [code, bar] : {std::pair{"h1", Bar::Horizontal}, {"v1", Bar::Vertical}}) {
+            file.WriteString("NEW");
+            file.WriteString("LN");
+            file.WriteString("GRA");
+            file.WriteString("L2");
+            file.WriteString("ignored record");
+            file.WriteString(code);
+            file.WriteMatrix(BarFeature(bar));
+            file.WriteString("c1");
+            file.WriteMatrix(BarFeature(Bar::Cross));
+        }
+    }
+    OcrClassifierHandle handle;
+    ASSERT_TRUE(handle.LoadTemplate(path.string()));
+    const Answer one = Classify(handle, Bar::Vertical, 1);
+    ASSERT_TRUE(one.ok);
+    EXPECT_EQ(one.codes, "v1");
+    EXPECT_NEAR(one.distances[0], 0.0, 1e-9);
+    // Both templates hold "c1": it appears once, with the smaller of its distances.
+    const Answer three = Classify(handle, Bar::Cross, 3);
+    ASSERT_TRUE(three.ok);
+    EXPECT_EQ(three.codes.substr(0, 2), "c1");
+    EXPECT_NE(three.codes.substr(2, 2), "c1");
+    EXPECT_NE(three.codes.substr(4, 2), "c1");
+}
+
+}  // namespace
+}  // namespace lumigrab::ocr
