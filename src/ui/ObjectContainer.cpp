@@ -72,7 +72,11 @@ void CObjectContainer::OnWidgetThread(Fn fn) {
 }
 
 void CObjectContainer::AttachPreview(CShowVideoPro* preview) {
-    preview_ = preview;
+    SetPreviewSource([preview] { return preview; });
+}
+
+void CObjectContainer::SetPreviewSource(std::function<CShowVideoPro*()> source) {
+    previewSource_ = std::move(source);
     update();
 }
 
@@ -187,8 +191,8 @@ void CObjectContainer::ShowMatrix(const cv::Mat& matrix, int value) {
     cv::Mat sized;
     cv::resize(picture, sized, size, 0, 0, cv::INTER_AREA);
     OnWidgetThread([this, sized] {
-        if (preview_)
-            preview_->Overlays()->SetPictureInPictureImage(sized);
+        if (CShowVideoPro* preview = Preview())
+            preview->Overlays()->SetPictureInPictureImage(sized);
         update();
     });
 }
@@ -267,11 +271,12 @@ void CObjectContainer::paintEvent(QPaintEvent*) {
         lastPaintedFrame_ = number;
         ++paintedFrames_;
     }
-    if (!preview_)
+    CShowVideoPro* preview = Preview();
+    if (!preview)
         return;
     OverlaySnapshot overlays;
     {
-        auto locked = preview_->Overlays();
+        auto locked = preview->Overlays();
         if (const CSubImageBox* box = locked->PictureInPicture())
             overlays.picture = *box;
         if (const CWaterMarkObject* box = locked->Watermark())
@@ -291,6 +296,7 @@ void CObjectContainer::resizeEvent(QResizeEvent*) {
 }
 
 void CObjectContainer::mousePressEvent(QMouseEvent* event) {
+    CShowVideoPro* preview = Preview();
     const QPoint client = event->position().toPoint();
     lastMouse_ = client;
     const double scale = Scale();
@@ -298,28 +304,29 @@ void CObjectContainer::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         emit clicked();
         bool taken = false;
-        if (preview_ && scale > 0)
-            taken = preview_->Overlays()->LeftPress(point, scale);
+        if (preview && scale > 0)
+            taken = preview->Overlays()->LeftPress(point, scale);
         if (taken && mouseInteraction_)
             setFocus(Qt::MouseFocusReason);
         panning_ = !taken;
-    } else if (event->button() == Qt::RightButton && preview_ && scale > 0) {
-        preview_->Overlays()->RightPress(point, scale);
+    } else if (event->button() == Qt::RightButton && preview && scale > 0) {
+        preview->Overlays()->RightPress(point, scale);
     }
     UpdateCursor(client);
     update();
 }
 
 void CObjectContainer::mouseMoveEvent(QMouseEvent* event) {
+    CShowVideoPro* preview = Preview();
     const QPoint client = event->position().toPoint();
     const double scale = Scale();
     const bool dragging = event->buttons() & (Qt::LeftButton | Qt::RightButton);
     bool over = false;
     bool objectHasMouse = false;
     OverlayCursor cursor = OverlayCursor::Arrow;
-    if (preview_ && scale > 0) {
+    if (preview && scale > 0) {
         const cv::Point point = OverlayPoint(client);
-        auto overlays = preview_->Overlays();
+        auto overlays = preview->Overlays();
         over = overlays->MouseMove(point, scale, dragging);
         objectHasMouse = overlays->HasActiveObject();
         cursor = overlays->Cursor();
@@ -344,14 +351,15 @@ void CObjectContainer::Pan(QPoint client) {
 }
 
 void CObjectContainer::mouseReleaseEvent(QMouseEvent* event) {
+    CShowVideoPro* preview = Preview();
     const QPoint client = event->position().toPoint();
     const double scale = Scale();
     const cv::Point point = OverlayPoint(client);
-    if (preview_ && scale > 0) {
+    if (preview && scale > 0) {
         if (event->button() == Qt::LeftButton)
-            preview_->Overlays()->LeftRelease(point, scale);
+            preview->Overlays()->LeftRelease(point, scale);
         else if (event->button() == Qt::RightButton)
-            preview_->Overlays()->RightRelease(point, scale);
+            preview->Overlays()->RightRelease(point, scale);
     }
     if (event->button() == Qt::LeftButton)
         panning_ = false;
@@ -360,12 +368,13 @@ void CObjectContainer::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CObjectContainer::mouseDoubleClickEvent(QMouseEvent* event) {
+    CShowVideoPro* preview = Preview();
     if (event->button() != Qt::LeftButton) {
         QWidget::mouseDoubleClickEvent(event);
         return;
     }
-    if (preview_)
-        preview_->Overlays()->DeselectCropBox();
+    if (preview)
+        preview->Overlays()->DeselectCropBox();
     update();
     emit doubleClicked();
 }
@@ -388,13 +397,14 @@ void CObjectContainer::wheelEvent(QWheelEvent* event) {
 }
 
 void CObjectContainer::UpdateCursor(QPoint client) {
-    if (!preview_)
+    CShowVideoPro* preview = Preview();
+    if (!preview)
         return;
     const double scale = Scale();
     if (scale <= 0)
         return;
     const cv::Point point = OverlayPoint(client);
-    auto overlays = preview_->Overlays();
+    auto overlays = preview->Overlays();
     const bool over = overlays->MouseMove(point, scale, false);
     setCursor(over ? CursorShapeOf(overlays->Cursor()) : Qt::ArrowCursor);
 }

@@ -23,6 +23,7 @@
 #include <opencv2/core.hpp>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 namespace lumigrab {
@@ -39,6 +40,9 @@ public:
     // The preview whose overlay objects this widget draws and feeds with the mouse; null
     // detaches (the widget then only shows frames).
     void AttachPreview(CShowVideoPro* preview);
+    // The same, asked afresh at every use: for a window whose cameras (and so their previews)
+    // come and go.
+    void SetPreviewSource(std::function<CShowVideoPro*()> source);
 
     // IPreviewDisplay
     void ShowFrame(const cv::Mat& frame) override;
@@ -95,6 +99,7 @@ private:
     QImage CurrentPicture();
     void UpdateCursor(QPoint client);
     void Pan(QPoint client);
+    CShowVideoPro* Preview() const { return previewSource_ ? previewSource_() : nullptr; }
 
     mutable std::mutex mutex_;
     ViewGeometry geometry_;
@@ -108,7 +113,7 @@ private:
     long lastPaintedFrame_ = 0;
 
     // User-interface thread only.
-    CShowVideoPro* preview_ = nullptr;
+    std::function<CShowVideoPro*()> previewSource_;
     std::atomic<bool> mouseInteraction_{true};
     bool panning_ = false;
     QPoint lastMouse_;
