@@ -1,6 +1,7 @@
 #include "camera/CameraSource.h"
 
 #include "camera/ImageFileCamera.h"
+#include "camera/usb/UsbFailureText.h"
 
 #include <cctype>
 #include <charconv>
@@ -65,7 +66,7 @@ std::optional<CameraSource> ParseUsbIds(std::string_view text) {
     return CameraSource{kSourceKindUsb, std::string(vid), std::string(pid), {}, index};
 }
 
-std::string DescribeFailure(const CameraSource& source, HRESULT status,
+std::string DescribeFailure(std::string_view text, const CameraSource& source, HRESULT status,
                             const FrameSourceFactory& factory) {
     switch (source.kind) {
         case kSourceKindImageFile:
@@ -82,6 +83,8 @@ std::string DescribeFailure(const CameraSource& source, HRESULT status,
             if (!factory(source.kind)) {
                 return "this kind of camera is not supported yet";
             }
+            if (source.kind != kSourceKindHttp && source.kind != kSourceKindVendor)
+                return DescribeUsbFailure(status, std::string(text));
             break;
     }
     return "the camera could not be opened (status " + std::to_string(status) + ")";
@@ -120,7 +123,7 @@ OpenedCamera OpenCamera(std::string_view text, IPreviewDisplay* display,
     opened.status = facade->ShowVideo(display, source->vid, source->pid, source->deviceName, {},
                                       false, source->index);
     if (opened.status != S_OK) {
-        opened.error = DescribeFailure(*source, opened.status, factory);
+        opened.error = DescribeFailure(text, *source, opened.status, factory);
         return opened;
     }
     opened.facade = std::move(facade);

@@ -2,6 +2,7 @@
 
 #include "camera/ImageFileCamera.h"
 #include "camera/VirtualDocumentCamera.h"
+#include "camera/usb/UsbCamra.h"
 
 namespace lumigrab {
 
@@ -11,10 +12,13 @@ std::unique_ptr<CVideoBaseClass> CreateFrameSource(int kind) {
             return std::make_unique<CVirtualDocumentCamera>();
         case kSourceKindImageFile:
             return std::make_unique<CImageFileCamera>();
-        // USB (and any unknown kind), HTTP and vendor cameras have no source class in this
-        // build: the facade reports them as failed set-ups.
-        default:
+        // HTTP and vendor cameras have no source class in this build: the facade reports them
+        // as failed set-ups.
+        case kSourceKindHttp:
+        case kSourceKindVendor:
             return nullptr;
+        default:
+            return std::make_unique<CUSBCamra>();
     }
 }
 
