@@ -48,6 +48,7 @@ namespace lumigrab {
 
 class CLumigrabClass;
 class IPreviewDisplay;
+struct CaptureReport;
 
 struct ControllerOptions {
     // Sys.ini; empty: the per-user default (DefaultSettingsFile).
@@ -107,8 +108,12 @@ public:
     CLumigrabClass* Facade(DeviceRole role) const;
     bool IsCapturing() const { return state_.capturing; }
 
-    // Device modes.
+    // Shows device mode 0 to 6: stops and hides the roles it does not use, places, shows and
+    // runs the others. False when a role it needs is missing or does not run.
     bool ShowRole(int mode);
+    // Installs the record the settings dialog confirmed and re-applies what changed to the
+    // running cameras.
+    void ApplySettings(const SystemSettings& confirmed);
 
 public slots:
     // Capture: button, Space and Ctrl+E. While one runs, further requests wait their turn.
@@ -143,6 +148,8 @@ public slots:
 
     // The system reported that devices came or went.
     void OnDeviceChange();
+    // The orientation watch found the document turned by `angle`.
+    void OnOrientationDetected(int angle);
 
 signals:
     void stateChanged();
@@ -157,6 +164,24 @@ signals:
 
 private:
     struct Impl;
+
+    void ReadControlsFromRecord();
+    void RefreshRecordFromControls();
+    void ApplyMultiDocumentRule();
+    std::shared_ptr<CLumigrabClass> OpenNamedCamera(const std::string& source, DeviceRole role);
+    std::shared_ptr<CLumigrabClass> OpenCataloguedDocument();
+    std::shared_ptr<CLumigrabClass> OpenCataloguedCompanion(DeviceRole role);
+    bool CreateFacades();
+    void RefreshCropButtons();
+    void Rotate(int delta);
+    void ExposureFromCamera(bool atStartUp);
+    void SettleFocus(CLumigrabClass& document);
+    void RefocusLater();
+    void StartCapture();
+    void FinishCapture(const SystemSettings& working, const CaptureReport& report);
+    void WaitForCapture();
+    void UpdateOrientationWatch();
+
     IUiPort& ui_;
     ControllerOptions options_;
     SystemSettings settings_;

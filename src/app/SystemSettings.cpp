@@ -138,14 +138,6 @@ const char* LanguageCode(int language) {
     }
 }
 
-int LanguageFromCode(const std::string& code) {
-    if (code == "CNT")
-        return kTraditionalChinese;
-    if (code == "EN")
-        return kEnglish;
-    return kSimplifiedChinese;
-}
-
 int NamingRuleFromText(const std::string& text) {
     if (text.empty() || text == "1")
         return 1;
@@ -174,6 +166,14 @@ bool CreateEmptyFile(const fs::path& path) {
 }
 
 }  // namespace
+
+int LanguageFromCode(const std::string& code) {
+    if (code == "CNT")
+        return kTraditionalChinese;
+    if (code == "EN")
+        return kEnglish;
+    return kSimplifiedChinese;
+}
 
 bool SystemSettings::OpenFile(const fs::path& path) {
     if (!CanHoldSettings(path))

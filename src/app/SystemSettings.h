@@ -41,6 +41,10 @@ struct IndexClaim {
 
 enum LanguageIndex { kSimplifiedChinese = 0, kTraditionalChinese = 1, kEnglish = 2 };
 
+// The language index of a [Language] Current value ("CNT", "EN", anything else simplified
+// Chinese).
+int LanguageFromCode(const std::string& code);
+
 class SystemSettings {
 public:
     // Used for PRECHOOSE when the file has none.
