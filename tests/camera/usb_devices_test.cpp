@@ -4,8 +4,12 @@
 
 #include "camera/CameraSource.h"
 #include "camera/usb/UsbStatus.h"
+#include "camera/usb/UsbTrace.h"
+#include "util/TraceLogFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace lumigrab {
 namespace {
@@ -204,6 +208,26 @@ TEST(UsbDevices, ChangingTheResolutionOfARunningCameraLeavesItSetUp) {
     EXPECT_FALSE(rig.system->IsStreaming(id));
     EXPECT_EQ(rig.system->CurrentFormat(id), (FrameFormat{V4L2_PIX_FMT_MJPEG, 640, 480}));
     EXPECT_EQ(rig.system->OpenCount(id), 1);
+}
+
+TEST(UsbTrace, SetupIsTracedWithDateAndOperation) {
+    UsbRig rig;
+    rig.system->AddCamera(FakeCameraSpec{});
+    auto camera = rig.MakeCamera();
+    ASSERT_EQ(camera->SetupVideo("0c45", "6366", "", {}, false, 0), S_OK);
+    std::ifstream trace(TraceLogFolder() / kUsbTraceFileName);
+    std::string line;
+    bool found = false;
+    while (std::getline(trace, line)) {
+        if (line.find(" : UsbCamra:SetupVideo:") == std::string::npos ||
+            line.find(":In SetupVideo") == std::string::npos) {
+            continue;
+        }
+        // "MM/DD/YYYY hh:mm:ss.mmm : "
+        found = line.size() > 26 && line[2] == '/' && line[5] == '/' && line[10] == ' ' &&
+                line[13] == ':' && line[19] == '.' && line.compare(23, 3, " : ") == 0;
+    }
+    EXPECT_TRUE(found);
 }
 
 struct OpenFailureCase {
