@@ -1,5 +1,7 @@
 #include "imaging/Median.h"
 
+#include "imaging/CpuClones.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -29,14 +31,6 @@ uchar MedianAt(const cv::Mat& padded, int aperture, int x, int y, std::vector<uc
 // the work in four 16-byte pieces.
 constexpr int kLanes = 64;
 using Lanes = uchar __attribute__((vector_size(kLanes)));
-
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
-    !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-#define LUMIGRAB_BUILD_FOR_EACH_CPU \
-    __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-#else
-#define LUMIGRAB_BUILD_FOR_EACH_CPU
-#endif
 
 // The medians of the windows with top-left corners (x .. x + 63, y), written to target.
 LUMIGRAB_BUILD_FOR_EACH_CPU

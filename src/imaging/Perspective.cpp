@@ -226,21 +226,6 @@ static PerspectiveCut RefineSides(const cv::Mat& image, const cv::RotatedRect& r
     return cut;
 }
 
-cv::Mat WarpPerspectiveCut(const cv::Mat& image, const PerspectiveCut& cut) {
-    if (!IsExchangeImage(image) || cut.transform.empty() || cut.size.width < 1 ||
-        cut.size.height < 1) {
-        return {};
-    }
-    cv::Mat out;
-    try {
-        cv::warpPerspective(image, out, cut.transform, cut.size, cv::INTER_LINEAR,
-                            cv::BORDER_CONSTANT, cv::Scalar());
-    } catch (const std::exception&) {  // out of memory for a huge output size
-        out.release();
-    }
-    return out;
-}
-
 PerspectiveCut BuildPerspective(const cv::Mat& image, const cv::RotatedRect& rect,
                                 int gradientAperture, int medianAperture, double thresholdFactor,
                                 int trim, double workingScale) {

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace lumigrab {
 namespace {
@@ -77,6 +78,60 @@ TEST(BuildPerspective, OutsideTheFrameComesOutBlack) {
     ASSERT_EQ(warped.size(), cv::Size(200, 100));
     EXPECT_EQ(warped.at<cv::Vec3b>(50, 10), cv::Vec3b(0, 0, 0));
     EXPECT_EQ(warped.at<cv::Vec3b>(50, 190), cv::Vec3b(255, 255, 255));
+}
+
+// The warp samples as OpenCV's bilinear warp with a black border does, up to a 1/32 pixel
+// step in the odd position: on noise, few values differ and none by much. Colour and gray
+// frames; pages tilted, partly off the frame, wholly off it, and a singular transform.
+struct WarpCase {
+    const char* name;
+    int type;
+    std::array<cv::Point2f, 4> corners;  // in the frame, for the output's corners
+};
+
+class WarpLikeOpenCV : public testing::TestWithParam<WarpCase> {};
+
+TEST_P(WarpLikeOpenCV, SamplesAsOpenCVDoes) {
+    cv::Mat noise(300, 400, GetParam().type);
+    cv::randu(noise, cv::Scalar::all(0), cv::Scalar::all(256));
+    const cv::Point2f output[4] = {{0, 0}, {239, 0}, {239, 159}, {0, 159}};
+    PerspectiveCut cut;
+    cut.transform = cv::getPerspectiveTransform(GetParam().corners.data(), output);
+    cut.size = cv::Size(240, 160);
+
+    const cv::Mat warped = WarpPerspectiveCut(noise, cut);
+    cv::Mat expected;
+    cv::warpPerspective(noise, expected, cut.transform, cut.size, cv::INTER_LINEAR,
+                        cv::BORDER_CONSTANT, cv::Scalar());
+    ASSERT_EQ(warped.size(), expected.size());
+    ASSERT_EQ(warped.type(), expected.type());
+    cv::Mat difference;
+    cv::absdiff(warped.reshape(1), expected.reshape(1), difference);
+    double largest = 0;
+    cv::minMaxLoc(difference, nullptr, &largest);
+    EXPECT_LE(largest, 255 / 16);
+    EXPECT_LE(cv::countNonZero(difference), static_cast<int>(difference.total() / 50));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, WarpLikeOpenCV,
+    testing::Values(
+        WarpCase{"ColourTilted", CV_8UC3, {{{60, 40}, {350, 20}, {380, 270}, {30, 250}}}},
+        WarpCase{"GrayTilted", CV_8UC1, {{{60, 40}, {350, 20}, {380, 270}, {30, 250}}}},
+        WarpCase{"ColourPartlyOff", CV_8UC3, {{{-80, -50}, {450, 10}, {420, 330}, {10, 290}}}},
+        WarpCase{
+            "ColourWhollyOff", CV_8UC3, {{{900, 900}, {1200, 900}, {1200, 1100}, {900, 1100}}}},
+        WarpCase{"ColourEnlarged", CV_8UC3, {{{100, 100}, {130, 100}, {130, 120}, {100, 120}}}},
+        WarpCase{"ColourMirrored", CV_8UC3, {{{350, 20}, {60, 40}, {30, 250}, {380, 270}}}}),
+    [](const testing::TestParamInfo<WarpCase>& info) { return std::string(info.param.name); });
+
+TEST(WarpPerspectiveCut, SingularTransformGivesAPictureOfTheRightSize) {
+    const cv::Mat image(50, 60, CV_8UC3, cv::Scalar(10, 20, 30));
+    PerspectiveCut cut;
+    cut.transform = cv::Mat::zeros(3, 3, CV_64F);
+    cut.size = cv::Size(20, 10);
+    const cv::Mat warped = WarpPerspectiveCut(image, cut);
+    EXPECT_EQ(warped.size(), cut.size);
 }
 
 TEST(BuildPerspective, TrimShrinksTheOutput) {
