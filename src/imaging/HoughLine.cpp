@@ -27,23 +27,55 @@ bool HoughStrongestLine(const cv::Mat& binary, int threshold, double rhoStep, do
     const double diagonal = std::sqrt(static_cast<double>(binary.rows) * binary.rows +
                                       static_cast<double>(binary.cols) * binary.cols);
     const int n = static_cast<int>(diagonal / rhoStep) + 1;
-    cv::Mat votes = cv::Mat::zeros(angles, 2 * n + 1, CV_64F);
 
-    // Each pixel splits its vote between the two nearest distance bins, so a line's peak
-    // does not depend on where it falls between bins.
-    for (int y = 0; y < binary.rows; ++y) {
-        const uchar* row = binary.ptr<uchar>(y);
-        for (int x = 0; x < binary.cols; ++x) {
-            if (row[x] == 0)
-                continue;
-            const double weight = row[x] == 255 ? 1.0 : row[x];
-            for (int i = 0; i < angles; ++i) {
-                const double r = n + (x * cosines[i] + y * sines[i]) / rhoStep;
-                const int bin = static_cast<int>(r);
-                double* cells = votes.ptr<double>(i);
-                cells[bin] += weight * (bin + 1 - r);
-                cells[bin + 1] += weight * (r - bin);
+    // Only the distance bins the voting pixels reach are kept, with a margin of empty bins
+    // wider than the smoothing and the peak window reach: beside those, the accumulator of the
+    // whole distance range holds zeros only, which change neither its peaks nor their order.
+    const cv::Rect box = cv::boundingRect(binary);
+    if (box.empty())
+        return false;
+    const int margin = 2 * (static_cast<int>(5 / rhoStep) + static_cast<int>(1 / rhoStep) + 2);
+    double nearest = diagonal, farthest = -diagonal;
+    const double xs[2] = {static_cast<double>(box.x), static_cast<double>(box.x + box.width - 1)};
+    const double ys[2] = {static_cast<double>(box.y), static_cast<double>(box.y + box.height - 1)};
+    for (int i = 0; i < angles; ++i) {
+        for (const double x : xs) {
+            for (const double y : ys) {
+                const double r = x * cosines[i] + y * sines[i];
+                nearest = std::min(nearest, r);
+                farthest = std::max(farthest, r);
             }
+        }
+    }
+    const int first = std::max(0, static_cast<int>(n + nearest / rhoStep) - margin);
+    const int last = std::min(2 * n, static_cast<int>(n + farthest / rhoStep) + 1 + margin);
+    cv::Mat votes = cv::Mat::zeros(angles, last - first + 1, CV_64F);
+
+    struct Voter {
+        double x, y, weight;
+    };
+    std::vector<Voter> voters;
+    for (int y = box.y; y < box.y + box.height; ++y) {
+        const uchar* row = binary.ptr<uchar>(y);
+        for (int x = box.x; x < box.x + box.width; ++x) {
+            if (row[x] != 0)
+                voters.push_back(
+                    {static_cast<double>(x), static_cast<double>(y), row[x] == 255 ? 1.0 : row[x]});
+        }
+    }
+    // Each pixel splits its vote between the two nearest distance bins, so a line's peak
+    // does not depend on where it falls between bins. One angle at a time keeps its row of
+    // the accumulator in the cache; every cell still adds its votes in pixel order.
+    const bool wholeBins = rhoStep == 1;  // no division needed (it would change nothing)
+    for (int i = 0; i < angles; ++i) {
+        double* cells = votes.ptr<double>(i) - first;
+        const double c = cosines[i], s = sines[i];
+        for (const Voter& v : voters) {
+            const double distance = v.x * c + v.y * s;
+            const double r = n + (wholeBins ? distance : distance / rhoStep);
+            const int bin = static_cast<int>(r);
+            cells[bin] += v.weight * (bin + 1 - r);
+            cells[bin + 1] += v.weight * (r - bin);
         }
     }
     if (rhoStep < 1) {
@@ -78,7 +110,7 @@ bool HoughStrongestLine(const cv::Mat& binary, int threshold, double rhoStep, do
     if (best < 0)
         return false;
     line.theta = thetaMin + bestCell.y * thetaStep;
-    line.rho = rhoStep * (bestCell.x - n);
+    line.rho = rhoStep * (bestCell.x + first - n);
     return true;
 }
 
