@@ -16,9 +16,10 @@ cv::Mat ReduceForDetection(const cv::Mat& image, double scale);
 // the result is the same as a single-threaded pass.
 cv::Mat EdgeStrength(const cv::Mat& image, int medianAperture, int gradientAperture);
 
-// The median-filtered gradients of a one-channel image.
-void MedianGradients(const cv::Mat& gray, int medianAperture, int gradientAperture, cv::Mat& gx,
-                     cv::Mat& gy);
+// The median-filtered gradient of a one-channel image: |gx| + |gy| and its direction in
+// degrees (cv::phase), row stripes on all cores.
+void MedianGradientField(const cv::Mat& gray, int medianAperture, int gradientAperture,
+                         cv::Mat& magnitude, cv::Mat& direction);
 
 // 255 where strength > mean + factor * sqrt(standard deviation), else 0, as 8 bits.
 cv::Mat ThresholdEdges(const cv::Mat& strength, double factor);

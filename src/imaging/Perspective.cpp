@@ -171,10 +171,8 @@ static PerspectiveCut RefineSides(const cv::Mat& image, const cv::RotatedRect& r
     } else {
         reduced = reducedImage;
     }
-    cv::Mat gx, gy, direction;
-    MedianGradients(reduced, medianAperture, gradientAperture, gx, gy);
-    const cv::Mat magnitude = cv::abs(gx) + cv::abs(gy);
-    cv::phase(gx, gy, direction, true);
+    cv::Mat magnitude, direction;
+    MedianGradientField(reduced, medianAperture, gradientAperture, magnitude, direction);
     const cv::Mat edges = ThresholdEdges(magnitude, thresholdFactor);
     const cv::RotatedRect r(rect.center * static_cast<float>(s),
                             cv::Size2f(static_cast<float>(rect.size.width * s),
