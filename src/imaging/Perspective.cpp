@@ -12,6 +12,7 @@
 #include <cmath>
 #include <exception>
 #include <optional>
+#include <vector>
 
 namespace lumigrab {
 namespace {
@@ -26,6 +27,12 @@ constexpr double kHoughThetaRange = 10.0;                 // degrees either side
 // was found, and moved this many reduced pixels inward (the blur of the page edge).
 constexpr double kSharpeningReach = 3.0;
 constexpr double kSharpeningInset = 0.6;
+
+// A refined page keeps at least this share of the rectangle's shorter side on every side,
+// and between these shares of its area: a page seen at 40 degrees from vertical does.
+constexpr double kShortestSide = 0.25;
+constexpr double kSmallestArea = 0.5;
+constexpr double kLargestArea = 1.5;
 
 enum Side { kTop, kRight, kBottom, kLeft };
 
@@ -121,6 +128,31 @@ NormalLine FindSide(const cv::Mat& edges, const cv::Mat& direction, const cv::Ro
     return LineThrough(c[side], c[(side + 1) % 4]);
 }
 
+// Whether the refined corners can be the page the rectangle encloses: a convex
+// quadrilateral without a vanishing side, near the rectangle, of about its area. Sides found
+// on noise around a tiny or thin rectangle, or lines crossing outside it, give shapes that
+// fold over themselves, lose a side or stray far off; the rectangle is the better cut then.
+bool PageLike(const std::array<cv::Point2f, 4>& corners, const cv::RotatedRect& rect) {
+    const double shorter = std::min(rect.size.width, rect.size.height);
+    cv::Rect2d near = rect.boundingRect2f();
+    near.x -= shorter / 2;
+    near.y -= shorter / 2;
+    near.width += shorter;
+    near.height += shorter;
+    for (int k = 0; k < 4; ++k) {
+        const cv::Point2d p = corners[k];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !near.contains(p))
+            return false;
+        if (cv::norm(corners[(k + 1) % 4] - corners[k]) < std::max(1.0, kShortestSide * shorter))
+            return false;
+    }
+    const std::vector<cv::Point2f> polygon(corners.begin(), corners.end());
+    const double area = cv::contourArea(polygon);
+    const double own = static_cast<double>(rect.size.width) * rect.size.height;
+    return cv::isContourConvex(polygon) && area >= kSmallestArea * own &&
+           area <= kLargestArea * own;
+}
+
 }  // namespace
 
 // Corner k joins side k and the next one; parallel sides (only from a degenerate band) keep
@@ -201,10 +233,17 @@ static PerspectiveCut RefineSides(const cv::Mat& image, const cv::RotatedRect& r
                                    kSharpeningReach / s, kSharpeningInset / s);
         }
     }
-    corners = Corners(sides, RotatedRectCornerPoints(rect));
+    const std::array<cv::Point2f, 4> own = RotatedRectCornerPoints(rect);
+    corners = Corners(sides, own);
+    cv::Point2f middle = centre;
+    if (!PageLike(corners, rect)) {
+        for (int k = 0; k < 4; ++k)
+            corners[k] = own[(k + 1) % 4];
+        middle = rect.center;
+    }
 
     const auto angleAbout = [&](const cv::Point2f& p) {
-        const double a = std::atan2(p.y - centre.y, p.x - centre.x);
+        const double a = std::atan2(p.y - middle.y, p.x - middle.x);
         return a < 0 ? a + 2 * kPi : a;
     };
     std::stable_sort(

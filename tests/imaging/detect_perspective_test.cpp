@@ -173,20 +173,45 @@ TEST(BuildPerspective, PageCoveringTheWholeFrameKeepsTheFrame) {
     EXPECT_GT(fixtures::IoU(cut.corners, RotatedRectCornerPoints(frame)), 0.97);
 }
 
-// Rectangles far outside the frame, huge, thin or tiny, on noise full of short edges: always
-// a transform with corners that are numbers, never a failure.
-TEST(BuildPerspective, AbsurdRectanglesOnNoiseNeverFail) {
+// Rectangles far outside the frame, huge, thin or tiny, on noise full of short edges and on
+// crossing stripes: always a transform, and corners that are a page the rectangle may enclose
+// (convex, no vanishing side, about the rectangle's area, near it), else the rectangle's own,
+// never a quadrilateral folding over itself or spreading far beyond the rectangle.
+TEST(BuildPerspective, AbsurdRectanglesKeepAPageShape) {
     cv::Mat noise(300, 400, CV_8UC3);
     cv::RNG(7).fill(noise, cv::RNG::UNIFORM, cv::Scalar::all(0), cv::Scalar::all(256));
+    cv::Mat stripes(300, 400, CV_8UC3, cv::Scalar::all(200));
+    for (int k = 0; k < 40; ++k) {
+        cv::line(stripes, {k * 10, 0}, {400 - k * 10, 300}, cv::Scalar::all(k % 2 ? 20 : 250), 2);
+    }
     const cv::RotatedRect rects[] = {
         {{5000, 5000}, {300, 200}, -30}, {{200, 150}, {1e5f, 1e5f}, -45},
         {{200, 150}, {390, 1}, -89.9f},  {{200, 150}, {1, 1}, 0},
-        {{-50, 150}, {200, 400}, -10},   {{200, 150}, {400, 300}, 0}};
-    for (const cv::RotatedRect& rect : rects) {
-        const PerspectiveCut cut = BuildPerspective(noise, rect);
-        ASSERT_FALSE(cut.transform.empty()) << rect.center << " " << rect.size;
-        for (const cv::Point2f& corner : cut.corners)
-            EXPECT_TRUE(std::isfinite(corner.x) && std::isfinite(corner.y));
+        {{-50, 150}, {200, 400}, -10},   {{200, 150}, {400, 300}, 0},
+        {{200, 150}, {30, 30}, 0},       {{200, 150}, {3, 300}, -45},
+        {{398, 298}, {8, 8}, 0},         {{200, 150}, {60, 20}, -60}};
+    for (const cv::Mat& image : {noise, stripes}) {
+        for (const cv::RotatedRect& rect : rects) {
+            SCOPED_TRACE(testing::Message()
+                         << rect.center << " " << rect.size << " " << rect.angle);
+            const PerspectiveCut cut = BuildPerspective(image, rect);
+            ASSERT_FALSE(cut.transform.empty());
+            const std::vector<cv::Point2f> corners(cut.corners.begin(), cut.corners.end());
+            const double shorter = std::min(rect.size.width, rect.size.height);
+            const cv::Rect2f bounds = rect.boundingRect2f();
+            for (int k = 0; k < 4; ++k) {
+                ASSERT_TRUE(std::isfinite(corners[k].x) && std::isfinite(corners[k].y));
+                EXPECT_GE(cv::norm(corners[(k + 1) % 4] - corners[k]), 1);
+                EXPECT_GE(corners[k].x, bounds.x - shorter);
+                EXPECT_LE(corners[k].x, bounds.br().x + shorter);
+                EXPECT_GE(corners[k].y, bounds.y - shorter);
+                EXPECT_LE(corners[k].y, bounds.br().y + shorter);
+            }
+            EXPECT_TRUE(cv::isContourConvex(corners));
+            const double area = cv::contourArea(corners) / rect.size.area();
+            EXPECT_GE(area, 0.5);
+            EXPECT_LE(area, 1.5);
+        }
     }
 }
 
