@@ -495,7 +495,7 @@ bool CUSBCamra::EnsureBound() {
     if (vid_.empty() || pid_.empty())
         return false;
     const std::vector<UsbVideoNode> nodes = ListCaptureNodes(*system_);
-    const UsbVideoNode* node = FindByIds(nodes, vid_, pid_, 0);
+    const UsbVideoNode* node = FindByIds(nodes, vid_, pid_, index_);
     if (node == nullptr)
         return false;
     const int fd = system_->Open(node->path);
@@ -524,6 +524,17 @@ bool CUSBCamra::DeviceFormats(const std::string& vid, const std::string& pid, in
     if (fd < 0)
         return false;
     formats = ListFrameFormats(*system_, fd);
+    // A source with nothing bound yet keeps the device for the property queries that follow.
+    if (fd_ < 0 && vid_.empty() && state_ == kSourceNotSetUp) {
+        fd_ = fd;
+        node_ = *node;
+        vid_ = vid;
+        pid_ = pid;
+        index_ = index;
+        formats_ = formats;
+        stream_ = std::make_unique<CaptureStream>(*system_, fd_);
+        return true;
+    }
     system_->Close(fd);
     return true;
 }
