@@ -40,8 +40,8 @@ if(LUMIGRAB_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()
 
-# The desktop program's widgets; QtTest for their tests.
+# The desktop program's widgets; QtTest for their tests and the window benchmark.
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Multimedia)
-if(LUMIGRAB_BUILD_TESTS)
+if(LUMIGRAB_BUILD_TESTS OR LUMIGRAB_BUILD_BENCH)
   find_package(Qt6 REQUIRED COMPONENTS Test)
 endif()

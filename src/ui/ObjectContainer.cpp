@@ -111,7 +111,7 @@ void CObjectContainer::ShowFrame(const cv::Mat& frame) {
         source = geometry_.SourceRect();
         version = viewVersion_;
     }
-    QImage image = ImageOfBgr(ScaleVisiblePart(bgr, scale, source));
+    QImage image = ScreenImageOfBgr(ScaleVisiblePart(bgr, scale, source));
     {
         std::lock_guard lock(mutex_);
         if (version == viewVersion_ && number > picture_.frameNumber)
@@ -239,7 +239,7 @@ QImage CObjectContainer::CurrentPicture() {
         source = geometry_.SourceRect();
         version = viewVersion_;
     }
-    QImage image = ImageOfBgr(ScaleVisiblePart(frame, scale, source));
+    QImage image = ScreenImageOfBgr(ScaleVisiblePart(frame, scale, source));
     std::lock_guard lock(mutex_);
     if (version == viewVersion_ && number >= picture_.frameNumber)
         picture_ = {image, version, number};
