@@ -709,6 +709,15 @@ void MainController::SetPrefix(const std::string& prefix) {
     emit stateChanged();
 }
 
+void MainController::SetPrefixList(const std::string& list) {
+    settings_.PRECHOOSE = list;
+    state_.prefixChoices = SplitChoices(list);
+    RefreshRecordFromControls();
+    SystemSettings copy = settings_;
+    copy.Save();
+    emit stateChanged();
+}
+
 void MainController::SetOutputCheck(int check, bool ticked) {
     if (check < 0 || check > 2)
         return;

@@ -138,6 +138,8 @@ public slots:
     void SetNamingRule(int rule);  // 0 fixed prefix, 1 date and time, 2 free naming
     void SetIndex(int index);
     void SetPrefix(const std::string& prefix);
+    // The prefix list editor's OK: the list ("A|B") becomes PRECHOOSE and is saved at once.
+    void SetPrefixList(const std::string& list);
     void SetOutputCheck(int check, bool ticked);  // OutputCheck
     void SetBarcodeRecognition(bool on);
     void OpenStorageFolder();
