@@ -124,10 +124,12 @@ void PaintIcon(QPainter& painter, IconKind kind, const QRectF& rect, const QColo
             CircularArrow(p, 180, 180, ink);
             break;
         case IconKind::SwitchCamera:
-            CameraBody(p, ink);
-            p.setPen(Stroke(ink, 1.4));
-            p.drawArc(QRectF(9.5, 11, 5, 5), 30 * 16, 150 * 16);
-            p.drawArc(QRectF(9.5, 11, 5, 5), 210 * 16, 150 * 16);
+            // Two arrows passing each other: from one camera to the next.
+            p.setPen(Stroke(ink));
+            p.drawLine(QPointF(4, 8), QPointF(17, 8));
+            ArrowHead(p, QPointF(21, 8), 0, ink);
+            p.drawLine(QPointF(7, 16), QPointF(20, 16));
+            ArrowHead(p, QPointF(3, 16), 180, ink);
             break;
         case IconKind::Focus:
             p.setPen(Stroke(ink));

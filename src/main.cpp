@@ -1,0 +1,73 @@
+// lumigrab: the desktop program. The main window over the main controller, with the cameras
+// named on the command line or found on the machine.
+#include "app/MainController.h"
+#include "ui/LumigrabDlg.h"
+#include "ui/MatImage.h"
+#include "ui/WidgetUiPort.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QEventLoop>
+#include <QSplashScreen>
+#include <QTimer>
+
+using namespace lumigrab;
+
+namespace {
+
+// Shows the branding splash, centred, for the time the cameras need to settle.
+void ShowSplash(const MainController& controller) {
+    const QImage splash = ImageOfBgr(controller.Branding().splash);
+    if (splash.isNull())
+        return;
+    QSplashScreen screen(QPixmap::fromImage(splash));
+    screen.show();
+    QEventLoop wait;
+    QTimer::singleShot(controller.SplashTime(), &wait, &QEventLoop::quit);
+    wait.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("lumigrab");
+    QApplication::setApplicationVersion(LUMIGRAB_VERSION);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Lumigrab: capture station for document cameras.");
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption camera(
+        "camera",
+        "The document camera: demo | file:PATH | http://HOST:PORT/INDEX | /dev/videoN | "
+        "VID:PID[:INDEX].",
+        "SRC");
+    const QCommandLineOption portrait("portrait-camera", "The portrait camera (same forms).",
+                                      "SRC");
+    const QCommandLineOption config("config", "Settings file instead of the per-user Sys.ini.",
+                                    "FILE");
+    parser.addOptions({camera, portrait, config});
+    parser.process(app);
+
+    WidgetUiPort ui;
+    ControllerOptions options;
+    options.settingsFile = parser.value(config).toStdString();
+    options.programFolder = QCoreApplication::applicationDirPath().toStdString();
+    options.documentCamera = parser.value(camera).toStdString();
+    options.portraitCamera = parser.value(portrait).toStdString();
+    MainController controller(ui, options);
+    CLumigrabDlg window(controller, ui);
+    ui.SetParent(&window);
+
+    // Anything but Ready: the controller has told the user why.
+    if (controller.Start() != StartupStatus::Ready)
+        return 1;
+    window.ShowBranding();
+    window.Refresh();
+    ShowSplash(controller);
+    window.show();
+    const int code = QApplication::exec();
+    controller.Shutdown();
+    return code;
+}
