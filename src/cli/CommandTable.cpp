@@ -13,12 +13,13 @@ extern const Command kPdfCommand;
 extern const Command kTifCommand;
 extern const Command kMergeCommand;
 extern const Command kBarcodeCommand;
+extern const Command kOcrCommand;
 
 namespace {
 
 const std::array kCommands = {
-    &kSettingsCommand, &kCaptureCommand, &kProcessCommand, &kDetectCommand,
-    &kPdfCommand,      &kTifCommand,     &kMergeCommand,   &kBarcodeCommand,
+    &kSettingsCommand, &kCaptureCommand, &kProcessCommand, &kDetectCommand, &kPdfCommand,
+    &kTifCommand,      &kMergeCommand,   &kBarcodeCommand, &kOcrCommand,
 };
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "recognition/MqdfClassifier.h"
 #include "recognition/OcrClassifierHandle.h"
 
+#include "OcrTestTemplates.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -21,36 +23,19 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path TempFile(const std::string& name) {
-    return fs::path(testing::TempDir()) / name;
+    return fs::path(::testing::TempDir()) / name;
 }
 
-// A 20 x 20 character image with a bar: vertical, horizontal or a cross.
-enum class Bar { Vertical, Horizontal, Cross };
+using testing::Shape;
 
-std::vector<std::uint8_t> BarImage(Bar bar) {
-    std::vector<std::uint8_t> pixels(400, 0);
-    for (int r = 0; r < 20; ++r) {
-        for (int c = 0; c < 20; ++c) {
-            const bool vertical = c >= 8 && c < 12;
-            const bool horizontal = r >= 8 && r < 12;
-            if ((bar == Bar::Vertical && vertical) || (bar == Bar::Horizontal && horizontal) ||
-                (bar == Bar::Cross && (vertical || horizontal)))
-                pixels[r * 20 + c] = 200;
-        }
-    }
-    return pixels;
+// A character image of a shape as the template's classes were made, rows without padding.
+std::vector<std::uint8_t> ShapePixels(Shape shape) {
+    const cv::Mat ink = testing::ShapeInk(shape, testing::kShapeSize);
+    return std::vector<std::uint8_t>(ink.datastart, ink.dataend);
 }
 
-// The LN + GRA feature of a bar image, as a K x 1 column of 64-bit floats.
-TplMatrix BarFeature(Bar bar) {
-    TplMatrix image(kTplUInt8, 20, 20);
-    const std::vector<std::uint8_t> pixels = BarImage(bar);
-    std::memcpy(image.U8(), pixels.data(), pixels.size());
-    TplMatrix feature =
-        CGradientFeatureExtractorImp().Extract(CLinearNormalizerImp().Normalize(image));
-    TplMatrix column = feature.ToFloat64();
-    column.Reshape(512, 1);
-    return column;
+TplMatrix ShapeFeature(Shape shape) {
+    return testing::Feature(testing::ShapeInk(shape, testing::kShapeSize));
 }
 
 TplMatrix Scalar(double value) {
@@ -59,31 +44,13 @@ TplMatrix Scalar(double value) {
     return m;
 }
 
-void WriteClass(CFileOperator& file, const std::string& code, const TplMatrix& mean, double b) {
+void WriteClass(CFileOperator& file, const std::string& code, const TplMatrix& mean) {
     file.WriteString("+" + code);
     file.WriteMatrix(mean);
     file.WriteMatrix(TplMatrix(kTplFloat64, 0, static_cast<int>(mean.Count())));
     file.WriteMatrix(TplMatrix(kTplFloat64, 1, 0));
     file.WriteMatrix(Scalar(1.0));
-    file.WriteMatrix(Scalar(b));
-}
-
-// An MQDF template of LN + GRA with an L2 coarse stage and one class per given bar.
-void WriteMqdfTemplate(const fs::path& path, const std::string& kind,
-                       const std::vector<std::pair<std::string, Bar>>& classes) {
-    CCmmFileOperatorImp file;
-    ASSERT_EQ(file.Open(path.string(), true), 0);
-    file.WriteString(kind);
-    file.WriteString("-Normalizer");
-    file.WriteString("LN");
-    file.WriteString("-Feature");
-    file.WriteString("GRA");
-    file.WriteString("-Similarity");
-    file.WriteString("L2");
-    file.WriteString("a comment record");
-    for (const auto& [code, bar] : classes)
-        WriteClass(file, code, BarFeature(bar), 0.0);
-    file.Close();
+    file.WriteMatrix(Scalar(0.0));
 }
 
 std::vector<char> ReadBytes(const fs::path& path) {
@@ -102,12 +69,13 @@ struct Answer {
     std::vector<double> distances;
 };
 
-Answer Classify(const OcrClassifierHandle& handle, Bar bar, int n) {
-    const std::vector<std::uint8_t> pixels = BarImage(bar);
+Answer Classify(const OcrClassifierHandle& handle, Shape shape, int n) {
+    const std::vector<std::uint8_t> pixels = ShapePixels(shape);
     std::vector<char> codes(2 * n + 1, 0);
     Answer answer;
     answer.distances.assign(n, -1.0);
-    answer.ok = handle.Recognize(pixels.data(), 20, 20, codes.data(), n, answer.distances.data());
+    answer.ok = handle.Recognize(pixels.data(), testing::kShapeSize, testing::kShapeSize,
+                                 codes.data(), n, answer.distances.data());
     answer.codes.assign(codes.data(), 2 * n);
     return answer;
 }
@@ -152,7 +120,7 @@ struct HostileRecord {
     int payloadBytes;
 };
 
-class TemplateFileHostile : public testing::TestWithParam<HostileRecord> {};
+class TemplateFileHostile : public ::testing::TestWithParam<HostileRecord> {};
 
 TEST_P(TemplateFileHostile, RecordIsRefusedAndMarksTheFileMalformed) {
     const HostileRecord& record = GetParam();
@@ -170,13 +138,14 @@ TEST_P(TemplateFileHostile, RecordIsRefusedAndMarksTheFileMalformed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Records, TemplateFileHostile,
-    testing::Values(HostileRecord{"MoreElementsThanTheFileHolds", 2, 3, kTplFloat64, 40},
-                    HostileRecord{"AbsurdShape", 0x7fffffff, 0x7fffffff, kTplFloat64, 8},
-                    HostileRecord{"NegativeRows", -1, 4, kTplUInt8, 4},
-                    HostileRecord{"NegativeShapeWithPositiveProduct", -2, -2, kTplUInt8, 4},
-                    HostileRecord{"UnknownType", 1, 1, 6, 8}, HostileRecord{"TypeZero", 1, 1, 0, 8},
-                    HostileRecord{"ShortHeader", 1, 1, 1, -5}),
-    [](const testing::TestParamInfo<HostileRecord>& info) { return info.param.testName; });
+    ::testing::Values(HostileRecord{"MoreElementsThanTheFileHolds", 2, 3, kTplFloat64, 40},
+                      HostileRecord{"AbsurdShape", 0x7fffffff, 0x7fffffff, kTplFloat64, 8},
+                      HostileRecord{"NegativeRows", -1, 4, kTplUInt8, 4},
+                      HostileRecord{"NegativeShapeWithPositiveProduct", -2, -2, kTplUInt8, 4},
+                      HostileRecord{"UnknownType", 1, 1, 6, 8},
+                      HostileRecord{"TypeZero", 1, 1, 0, 8},
+                      HostileRecord{"ShortHeader", 1, 1, 1, -5}),
+    [](const ::testing::TestParamInfo<HostileRecord>& info) { return info.param.testName; });
 
 TEST(TemplateFile, DevicesAndMissingFilesAreNotOpened) {
     CCmmFileOperatorImp reader;
@@ -206,11 +175,12 @@ TEST(DistanceMeasures, CityL2AndCosineByName) {
 
 TEST(MqdfClassifier, LowerCaseKindLoadsAndTheNearerClassWins) {
     const fs::path path = TempFile("bars.tpl");
-    WriteMqdfTemplate(path, "new:rlda_plus_mqdf",
-                      {{"\xd2\xbb", Bar::Horizontal}, {"|", Bar::Vertical}, {"+", Bar::Cross}});
+    testing::WriteShapeTemplate(
+        path, "new:rlda_plus_mqdf",
+        {{"\xd2\xbb", Shape::HorizontalBar}, {"|", Shape::VerticalBar}, {"+", Shape::Cross}});
     OcrClassifierHandle handle;
     ASSERT_TRUE(handle.LoadTemplate(path.string()));
-    const Answer answer = Classify(handle, Bar::Vertical, 2);
+    const Answer answer = Classify(handle, Shape::VerticalBar, 2);
     ASSERT_TRUE(answer.ok);
     EXPECT_EQ(answer.codes.substr(0, 2), std::string("|\0", 2));
     EXPECT_NEAR(answer.distances[0], 0.0, 1e-9);
@@ -219,10 +189,10 @@ TEST(MqdfClassifier, LowerCaseKindLoadsAndTheNearerClassWins) {
 
 TEST(MqdfClassifier, OneClassTemplateAnswersWithItsClassOnly) {
     const fs::path path = TempFile("one.tpl");
-    WriteMqdfTemplate(path, "NEW:MQDF", {{"\xd2\xbb", Bar::Horizontal}});
+    testing::WriteShapeTemplate(path, "NEW:MQDF", {{"\xd2\xbb", Shape::HorizontalBar}});
     OcrClassifierHandle handle;
     ASSERT_TRUE(handle.LoadTemplate(path.string()));
-    const Answer answer = Classify(handle, Bar::Vertical, 3);
+    const Answer answer = Classify(handle, Shape::VerticalBar, 3);
     ASSERT_TRUE(answer.ok);
     EXPECT_EQ(answer.codes, std::string("\xd2\xbb\0\0\0\0", 6));
     EXPECT_GT(answer.distances[0], 0.0);
@@ -233,7 +203,7 @@ TEST(MqdfClassifier, WeightsAndScalarsShapeTheDiscriminant) {
     // One class with mean zero, one eigenvector along the first axis with weight 3, a = 2 and
     // b = 0.5: g(x) = (|x|^2 + 3 x_0^2) / 2 + 0.5.
     const fs::path path = TempFile("scalars.tpl");
-    const TplMatrix x = BarFeature(Bar::Cross);
+    const TplMatrix x = ShapeFeature(Shape::Cross);
     {
         CCmmFileOperatorImp file;
         ASSERT_EQ(file.Open(path.string(), true), 0);
@@ -255,14 +225,14 @@ TEST(MqdfClassifier, WeightsAndScalarsShapeTheDiscriminant) {
     const double expected = (squares + 3.0 * x.F64()[0] * x.F64()[0]) / 2.0 + 0.5;
     OcrClassifierHandle handle;
     ASSERT_TRUE(handle.LoadTemplate(path.string()));
-    const Answer answer = Classify(handle, Bar::Cross, 1);
+    const Answer answer = Classify(handle, Shape::Cross, 1);
     ASSERT_TRUE(answer.ok);
     EXPECT_NEAR(answer.distances[0], expected, 1e-9 * expected);
 }
 
 TEST(MqdfClassifier, AllZeroImageIsRefusedWithoutTouchingTheBuffers) {
     const fs::path path = TempFile("zero.tpl");
-    WriteMqdfTemplate(path, "NEW:MQDF", {{"a", Bar::Horizontal}});
+    testing::WriteShapeTemplate(path, "NEW:MQDF", {{"a", Shape::HorizontalBar}});
     OcrClassifierHandle handle;
     ASSERT_TRUE(handle.LoadTemplate(path.string()));
     const std::vector<std::uint8_t> blank(400, 0);
@@ -280,7 +250,7 @@ TEST(MqdfClassifier, ClassBeforeTheKindRecordFailsTheLoad) {
         ASSERT_EQ(file.Open(path.string(), true), 0);
         file.WriteString("-N");
         file.WriteString("LN");
-        WriteClass(file, "a", BarFeature(Bar::Cross), 0.0);
+        WriteClass(file, "a", ShapeFeature(Shape::Cross));
         file.WriteString("NEW:MQDF");
         file.Close();
     }
@@ -292,7 +262,8 @@ TEST(MqdfClassifier, ClassBeforeTheKindRecordFailsTheLoad) {
 
 TEST(MqdfClassifier, EveryCutInsideARecordFailsTheLoad) {
     const fs::path path = TempFile("whole.tpl");
-    WriteMqdfTemplate(path, "NEW:MQDF", {{"a", Bar::Horizontal}, {"b", Bar::Vertical}});
+    testing::WriteShapeTemplate(path, "NEW:MQDF",
+                                {{"a", Shape::HorizontalBar}, {"b", Shape::VerticalBar}});
     const std::vector<char> whole = ReadBytes(path);
     // Record boundaries, where a shorter file is still a complete (smaller) template.
     std::vector<std::size_t> boundaries;
@@ -351,7 +322,7 @@ TEST(OcrClassifierHandle, UnknownKindAndNonTextFirstRecordFail) {
         }
         OcrClassifierHandle handle;
         EXPECT_FALSE(handle.LoadTemplate(path.string()));
-        EXPECT_FALSE(Classify(handle, Bar::Cross, 1).ok);
+        EXPECT_FALSE(Classify(handle, Shape::Cross, 1).ok);
     }
 }
 
@@ -361,26 +332,27 @@ TEST(MultiTemplateClassifier, OneNearestPrototypeOverAllTemplatesTogether) {
     {
         CCmmFileOperatorImp file;
         ASSERT_EQ(file.Open(path.string(), true), 0);
-        for (const auto& [code, bar] : {std::pair{"h1", Bar::Horizontal}, {"v1", Bar::Vertical}}) {
+        for (const auto& [code, bar] :
+             {std::pair{"h1", Shape::HorizontalBar}, {"v1", Shape::VerticalBar}}) {
             file.WriteString("NEW");
             file.WriteString("LN");
             file.WriteString("GRA");
             file.WriteString("L2");
             file.WriteString("ignored record");
             file.WriteString(code);
-            file.WriteMatrix(BarFeature(bar));
+            file.WriteMatrix(ShapeFeature(bar));
             file.WriteString("c1");
-            file.WriteMatrix(BarFeature(Bar::Cross));
+            file.WriteMatrix(ShapeFeature(Shape::Cross));
         }
     }
     OcrClassifierHandle handle;
     ASSERT_TRUE(handle.LoadTemplate(path.string()));
-    const Answer one = Classify(handle, Bar::Vertical, 1);
+    const Answer one = Classify(handle, Shape::VerticalBar, 1);
     ASSERT_TRUE(one.ok);
     EXPECT_EQ(one.codes, "v1");
     EXPECT_NEAR(one.distances[0], 0.0, 1e-9);
     // Both templates hold "c1": it appears once, with the smaller of its distances.
-    const Answer three = Classify(handle, Bar::Cross, 3);
+    const Answer three = Classify(handle, Shape::Cross, 3);
     ASSERT_TRUE(three.ok);
     EXPECT_EQ(three.codes.substr(0, 2), "c1");
     EXPECT_NE(three.codes.substr(2, 2), "c1");

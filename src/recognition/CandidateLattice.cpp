@@ -1,0 +1,120 @@
+#include "recognition/CandidateLattice.h"
+
+#include "recognition/OcrCharacterImage.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+
+namespace lumigrab::ocr {
+
+std::optional<int> EstimateCharHeight(const cv::Mat& lineImage) {
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(lineImage.clone(), contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    if (contours.empty())
+        return std::nullopt;
+    std::vector<int> heights;
+    for (const auto& contour : contours)
+        heights.push_back(cv::boundingRect(contour).height);
+    std::sort(heights.begin(), heights.end(), std::greater<>());
+    return heights[heights.size() / 8];
+}
+
+std::vector<int> PairProfile(const cv::Mat& binary) {
+    std::vector<int> profile(binary.cols, 0);
+    for (int r = 0; r < binary.rows; ++r) {
+        const unsigned char* row = binary.ptr<unsigned char>(r);
+        for (int c = 0; c + 1 < binary.cols; ++c) {
+            if (row[c] != 0 && row[c + 1] != 0)
+                ++profile[c];
+        }
+    }
+    return profile;
+}
+
+std::vector<ColumnSegment> ProfileSegments(const std::vector<int>& p) {
+    const int w = static_cast<int>(p.size());
+    std::vector<int> starts, ends;
+    if (w > 0 && p[0] != 0)
+        starts.push_back(0);
+    for (int c = 1; c <= w - 2; ++c) {
+        if (p[c - 1] == 0 && p[c] != 0)
+            starts.push_back(c);
+        if (p[c] != 0 && p[c + 1] == 0)
+            ends.push_back(c);
+    }
+    if (w > 0 && p[w - 1] != 0)
+        ends.push_back(w - 1);
+    std::vector<ColumnSegment> segments;
+    for (std::size_t i = 0; i < std::min(starts.size(), ends.size()); ++i)
+        segments.push_back({starts[i], ends[i]});
+    return segments;
+}
+
+std::vector<ColumnSegment> SplitSegments(std::vector<int>& profile, int limit) {
+    std::vector<ColumnSegment> segments = ProfileSegments(profile);
+    for (;;) {
+        bool cut = false;
+        for (const ColumnSegment& s : segments) {
+            if (s.end - s.start + 1 < limit)
+                continue;
+            const auto lowest =
+                std::min_element(profile.begin() + s.start, profile.begin() + s.end + 1);
+            if (*lowest != 0) {
+                *lowest = 0;
+                cut = true;
+            }
+        }
+        if (!cut)
+            return segments;
+        segments = ProfileSegments(profile);
+    }
+}
+
+std::vector<LatticeItem> BuildCandidateLattice(const cv::Mat& lineImage, const cv::Mat& grayCrop,
+                                               const CharacterClassifier& classify,
+                                               double rejectDistance) {
+    std::vector<LatticeItem> items;
+    const std::optional<int> height = EstimateCharHeight(lineImage);
+    if (!height)
+        return items;
+    const int limit = static_cast<int>(1.2 * *height);
+    std::vector<int> profile = PairProfile(lineImage);
+    const std::vector<ColumnSegment> segments = SplitSegments(profile, limit);
+
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        for (std::size_t j = i; j < segments.size(); ++j) {
+            const int left = segments[i].start;
+            const int right = segments[j].end;
+            if (right - left + 1 > limit)
+                break;
+            const cv::Mat columns = lineImage.colRange(left, right + 1);
+            std::vector<cv::Point> ink;
+            cv::findNonZero(columns, ink);
+            if (ink.empty())
+                continue;
+            const cv::Rect inkBox = cv::boundingRect(ink);
+            const cv::Rect rect(left, inkBox.y, right - left + 1, inkBox.height);
+            const cv::Mat character = PrepareCharImage(lineImage(rect), grayCrop(rect));
+            const std::optional<Classification> answer = classify(character);
+            if (!answer || answer->codes.empty())
+                continue;
+            LatticeItem item;
+            item.rect = rect;
+            item.bestDistance = answer->distances.front();
+            if (item.bestDistance < rejectDistance) {
+                for (std::size_t k = 0; k < answer->codes.size(); ++k) {
+                    const std::string& code = answer->codes[k];
+                    item.candidates.push_back({code[1] == '\0' ? code.substr(0, 1) : code,
+                                               std::max(0.0, 1.0 - answer->distances[k])});
+                }
+            } else {
+                item.candidates.push_back({" ", 1.0 - rejectDistance});
+            }
+            items.push_back(std::move(item));
+        }
+    }
+    return items;
+}
+
+}  // namespace lumigrab::ocr

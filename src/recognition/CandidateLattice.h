@@ -1,0 +1,57 @@
+// Cutting one text line into candidate characters: column segments of the line's ink, split
+// at profile minima until each is narrower than 1.2 character heights, and every run of
+// neighbouring segments that still fits that width classified as one character.
+//
+// Thread rule: reentrant; the classifier is used on the calling thread.
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumigrab::ocr {
+
+struct LatticeCandidate {
+    std::string text;  // GBK: one character, or a single blank for a rejected item
+    double score = 0;
+};
+
+struct LatticeItem {
+    cv::Rect rect;  // inside the line image; the height is the ink's tight height
+    double bestDistance = 0;
+    std::vector<LatticeCandidate> candidates;
+};
+
+// The classifier's answer for one character image: codes (two bytes each) and distances,
+// best first; none when it cannot classify the image.
+struct Classification {
+    std::vector<std::string> codes;
+    std::vector<double> distances;
+};
+using CharacterClassifier = std::function<std::optional<Classification>(const cv::Mat&)>;
+
+// Height of the contour at index n / 8 of the heights sorted from the tallest; none without
+// contours.
+std::optional<int> EstimateCharHeight(const cv::Mat& lineImage);
+
+// Column ink profile: for column c, the rows where c and c + 1 both hold ink (the last is 0).
+std::vector<int> PairProfile(const cv::Mat& binary);
+
+struct ColumnSegment {
+    int start, end;
+};
+// Segments of non-zero profile, starts and ends paired by index.
+std::vector<ColumnSegment> ProfileSegments(const std::vector<int>& profile);
+// Splits every segment at least `limit` wide at its lowest profile column until none is.
+std::vector<ColumnSegment> SplitSegments(std::vector<int>& profile, int limit);
+
+// The candidates of a line (binary line image, inverted gray crop of the same size); empty
+// when the line has no ink.
+std::vector<LatticeItem> BuildCandidateLattice(const cv::Mat& lineImage, const cv::Mat& grayCrop,
+                                               const CharacterClassifier& classify,
+                                               double rejectDistance);
+
+}  // namespace lumigrab::ocr

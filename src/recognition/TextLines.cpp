@@ -1,0 +1,106 @@
+#include "recognition/TextLines.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <climits>
+
+namespace lumigrab::ocr {
+
+namespace {
+
+constexpr int kMinimumLineArea = 1024;
+
+// The contour search treats the outermost pixel frame as background.
+void ClearFrame(cv::Mat& image) {
+    if (image.empty())
+        return;
+    image.row(0).setTo(0);
+    image.row(image.rows - 1).setTo(0);
+    image.col(0).setTo(0);
+    image.col(image.cols - 1).setTo(0);
+}
+
+std::vector<std::vector<cv::Point>> OuterContours(cv::Mat& image) {
+    ClearFrame(image);
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(image, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    return contours;
+}
+
+}  // namespace
+
+cv::Mat StrokeContrast(const cv::Mat& gray, int m) {
+    cv::Mat p;
+    cv::bitwise_not(gray, p);
+    cv::Mat out = cv::Mat::zeros(gray.size(), CV_8UC1);
+    const int rows = p.rows;
+    const int cols = p.cols;
+    constexpr int kDirections[4][2] = {{1, 0}, {1, -1}, {0, -1}, {-1, -1}};  // column, row step
+    for (int r = 1; r < rows - 1; ++r) {
+        unsigned char* outRow = out.ptr<unsigned char>(r);
+        for (int c = 1; c < cols - 1; ++c) {
+            const int centre = p.at<unsigned char>(r, c);
+            int best = 0;
+            for (const auto& direction : kDirections) {
+                const int dc = direction[0];
+                const int dr = direction[1];
+                int low = 255;
+                for (int k = 0; k < m; ++k) {
+                    const int ar = r + (k - m + 1) * dr, ac = c + (k - m + 1) * dc;
+                    const int br = r + (k + 1) * dr, bc = c + (k + 1) * dc;
+                    if (ar < 0 || ar >= rows || ac < 0 || ac >= cols || br < 0 || br >= rows ||
+                        bc < 0 || bc >= cols)
+                        continue;
+                    low = std::min(low, std::max<int>(p.at<unsigned char>(ar, ac),
+                                                      p.at<unsigned char>(br, bc)));
+                }
+                best = std::max(best, centre - low);
+            }
+            if (best > 0)
+                outRow[c] = static_cast<unsigned char>(best);
+        }
+    }
+    cv::Mat result;
+    cv::bitwise_not(out, result);
+    return result;
+}
+
+std::vector<TextLine> FindTextLines(const cv::Mat& lineImage, const cv::Mat& characterImage) {
+    cv::Mat lines, characters;
+    cv::bitwise_not(lineImage, lines);
+    cv::bitwise_not(characterImage, characters);
+
+    // Each blob spreads one own width to the left and two to the right, one row down: the
+    // characters of a line merge, lines stay apart.
+    const std::vector<std::vector<cv::Point>> blobs = OuterContours(lines);
+    for (const std::vector<cv::Point>& blob : blobs) {
+        const cv::Rect box = cv::boundingRect(blob);
+        const std::vector<std::vector<cv::Point>> spread = {{
+            {box.x - box.width, box.y},
+            {box.x + 2 * box.width, box.y},
+            {box.x + 2 * box.width, box.y + box.height},
+            {box.x - box.width, box.y + box.height},
+        }};
+        cv::drawContours(lines, spread, 0, 255, cv::FILLED, cv::LINE_8);
+    }
+
+    std::vector<TextLine> found;
+    const std::vector<std::vector<cv::Point>> regions = OuterContours(lines);
+    for (const std::vector<cv::Point>& region : regions) {
+        const cv::Rect box = cv::boundingRect(region);
+        if (static_cast<long long>(box.width) * box.height < kMinimumLineArea)
+            continue;
+        const cv::Rect grown(box.x - 1, box.y - 1, box.width + 2, box.height + 2);
+        cv::Mat mask = cv::Mat::zeros(grown.size(), CV_8UC1);
+        cv::drawContours(mask, std::vector<std::vector<cv::Point>>{region}, 0, 255, cv::FILLED,
+                         cv::LINE_8, cv::noArray(), INT_MAX, -grown.tl());
+        TextLine line;
+        cv::bitwise_and(characters(grown), mask, line.image);
+        line.rect = grown;
+        found.push_back(std::move(line));
+    }
+    return found;
+}
+
+}  // namespace lumigrab::ocr

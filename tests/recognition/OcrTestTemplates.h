@@ -1,0 +1,35 @@
+// Small OCR templates for tests: classes whose means are the LN + GRA features of simple
+// drawn shapes, so the classifier and the pipeline can be checked without a trained template.
+#pragma once
+
+#include "recognition/TplMatrix.h"
+
+#include <opencv2/core.hpp>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace lumigrab::ocr::testing {
+
+// Side of the shapes whose features are the class means.
+inline constexpr int kShapeSize = 40;
+
+// Shapes drawn as ink (200) on black, `size` pixels across.
+enum class Shape { HorizontalBar, VerticalBar, Cross, Box };
+cv::Mat ShapeInk(Shape shape, int size);
+
+// The LN + GRA feature of a character image, as a 512 x 1 column of 64-bit floats.
+TplMatrix Feature(const cv::Mat& character);
+
+struct ShapeClass {
+    std::string code;  // one or two GBK bytes
+    Shape shape;
+};
+
+// An MQDF template (LN, GRA, L2, no transform, no eigenvectors) with one class per shape. The
+// discriminant is |x - mean|^2 / a, so a large `a` brings genuine shapes far below 0.32.
+void WriteShapeTemplate(const std::filesystem::path& path, const std::string& kind,
+                        const std::vector<ShapeClass>& classes, double a = 1.0);
+
+}  // namespace lumigrab::ocr::testing

@@ -1,0 +1,226 @@
+// The OCR document pipeline: line finding, segmentation, the lattice, reading order, progress
+// and stop, on pages of drawn shapes read with a small shape template.
+#include "OcrTestTemplates.h"
+
+#include "recognition/CandidateLattice.h"
+#include "recognition/DocOcr.h"
+#include "recognition/LatticeDecoder.h"
+#include "recognition/OcrText.h"
+#include "recognition/ReadingOrder.h"
+#include "recognition/TextLines.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+
+#include <filesystem>
+
+namespace lumigrab::ocr {
+namespace {
+
+using testing::Shape;
+namespace fs = std::filesystem;
+
+const std::string kBox = "\xbf\xda";  // GBK of the character "mouth", a box
+
+// Rows of shapes, 40 pixels each, 16 apart, dark ink on light paper.
+cv::Mat ShapePage(const std::vector<std::vector<Shape>>& rows) {
+    cv::Mat page(60 + 80 * static_cast<int>(rows.size()), 400, CV_8UC1, cv::Scalar(235));
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t i = 0; i < rows[r].size(); ++i) {
+            const cv::Rect place(30 + 56 * static_cast<int>(i), 30 + 80 * static_cast<int>(r), 40,
+                                 40);
+            page(place) -= testing::ShapeInk(rows[r][i], 40);
+        }
+    }
+    return page;
+}
+
+class ShapeOcr : public ::testing::Test {
+protected:
+    void SetUp() override {
+        templatePath_ = fs::path(::testing::TempDir()) / "shapes.tpl";
+        testing::WriteShapeTemplate(
+            templatePath_, "NEW:MQDF",
+            {{"+", Shape::Cross}, {"|", Shape::VerticalBar}, {kBox, Shape::Box}}, 1e11);
+        ASSERT_TRUE(engine_.Initialize(templatePath_.string()));
+    }
+    fs::path templatePath_;
+    CDocOCR engine_;
+};
+
+TEST_F(ShapeOcr, ReadsLinesInReadingOrderJoinedByLineEnds) {
+    std::string text;
+    ASSERT_TRUE(engine_.Recognize(
+        ShapePage({{Shape::Cross, Shape::VerticalBar, Shape::Box}, {Shape::Box, Shape::Cross}}),
+        text, nullptr, false));
+    EXPECT_EQ(text, "+|" + kBox + "\r\n" + kBox + "+");
+}
+
+TEST_F(ShapeOcr, BinaryInputIsUsedAsItIs) {
+    cv::Mat binary;
+    cv::threshold(ShapePage({{Shape::Box, Shape::VerticalBar}}), binary, 128, 255,
+                  cv::THRESH_BINARY);
+    std::string text;
+    ASSERT_TRUE(engine_.Recognize(binary, text, nullptr, true));
+    EXPECT_EQ(text, kBox + "|");
+}
+
+TEST_F(ShapeOcr, ColourPageReadsLikeGray) {
+    cv::Mat colour;
+    cv::cvtColor(ShapePage({{Shape::Cross, Shape::Box}}), colour, cv::COLOR_GRAY2BGR);
+    std::string text;
+    ASSERT_TRUE(engine_.Recognize(colour, text, nullptr, false));
+    EXPECT_EQ(text, "+" + kBox);
+}
+
+TEST_F(ShapeOcr, ProgressRunsFromZeroToOneWithItsMessages) {
+    std::vector<std::pair<double, std::string>> calls;
+    const OcrProgressCallback record = [&calls](double fraction, const std::string& message) {
+        calls.emplace_back(fraction, GbkToUtf8(message));
+        return 0;
+    };
+    std::string text;
+    ASSERT_TRUE(engine_.Recognize(ShapePage({{Shape::Cross}, {Shape::Box}}), text, record, false));
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0], std::make_pair(0.0, std::string("图像预处理")));
+    EXPECT_EQ(calls[1], std::make_pair(0.05, std::string("完成图像预处理，开始字符识别")));
+    EXPECT_DOUBLE_EQ(calls[2].first, 0.525);
+    EXPECT_EQ(calls[2].second, "字符识别中，识别处理已经完成52.500%");
+    EXPECT_DOUBLE_EQ(calls[3].first, 1.0);
+    EXPECT_EQ(calls[3].second, "字符识别中，识别处理已经完成100.000%");
+}
+
+TEST_F(ShapeOcr, StopDuringALineEndsWithoutText) {
+    int lines = 0;
+    const OcrProgressCallback stopAtSecond = [&lines](double fraction, const std::string&) {
+        return fraction > 0.05 && ++lines == 2 ? 1 : 0;
+    };
+    std::string text = "old";
+    EXPECT_FALSE(engine_.Recognize(ShapePage({{Shape::Cross}, {Shape::Box}, {Shape::Cross}}), text,
+                                   stopAtSecond, false));
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(lines, 2);
+}
+
+struct BadPage {
+    std::string testName;
+    cv::Mat image;
+};
+
+class ShapeOcrBadPages : public ShapeOcr, public ::testing::WithParamInterface<BadPage> {};
+
+TEST_P(ShapeOcrBadPages, GiveFalseAndNoText) {
+    std::string text = "old";
+    EXPECT_FALSE(engine_.Recognize(GetParam().image, text, nullptr, false));
+    EXPECT_EQ(text, "");
+}
+
+cv::Mat SmallDot() {
+    cv::Mat page(200, 200, CV_8UC1, cv::Scalar(230));
+    cv::circle(page, {100, 100}, 3, 20, cv::FILLED);
+    return page;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, ShapeOcrBadPages,
+    ::testing::Values(BadPage{"Empty", cv::Mat()},
+                      BadPage{"OnePixel", cv::Mat(1, 1, CV_8UC1, cv::Scalar(0))},
+                      BadPage{"AllBlack", cv::Mat(300, 300, CV_8UC3, cv::Scalar::all(0))},
+                      BadPage{"AllWhite", cv::Mat(300, 300, CV_8UC1, cv::Scalar(255))},
+                      BadPage{"SixteenBit", cv::Mat(100, 100, CV_16UC1, cv::Scalar(1000))},
+                      BadPage{"RegionBelow1024Pixels", SmallDot()}),
+    [](const ::testing::TestParamInfo<BadPage>& info) { return info.param.testName; });
+
+TEST(DocOcr, NoTemplateMeansNoRecognitionAndALogLine) {
+    CDocOCR engine;
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(engine.Initialize((fs::path(::testing::TempDir()) / "absent.tpl").string()));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "[CDocOCR::Initialize] 初始化字符模板失败\n");
+    std::string text;
+    EXPECT_FALSE(engine.Recognize(ShapePage({{Shape::Cross}}), text, nullptr, false));
+}
+
+TEST(TextLines, StrokeContrastDarkensThinStrokesOnly) {
+    cv::Mat gray(40, 60, CV_8UC1, cv::Scalar(230));
+    gray.colRange(10, 12).setTo(30);          // a stroke two pixels wide
+    gray(cv::Rect(30, 5, 20, 30)).setTo(30);  // a wide dark area
+    const cv::Mat contrast = StrokeContrast(gray, 5);
+    EXPECT_EQ(contrast.at<unsigned char>(20, 10), 255 - 200);
+    EXPECT_EQ(contrast.at<unsigned char>(20, 11), 255 - 200);
+    EXPECT_EQ(contrast.at<unsigned char>(20, 40), 255) << "inside the wide area";
+    EXPECT_EQ(contrast.at<unsigned char>(20, 20), 255) << "paper";
+}
+
+TEST(TextLines, NeighbouringBlobsMergeIntoLinesAndSmallRegionsDrop) {
+    // Ink 0 on paper 255: two rows of five 20 x 20 blobs, and one lone 4 x 4 dot.
+    cv::Mat binary(200, 300, CV_8UC1, cv::Scalar(255));
+    for (int i = 0; i < 5; ++i) {
+        binary(cv::Rect(20 + 30 * i, 20, 20, 20)).setTo(0);
+        binary(cv::Rect(20 + 30 * i, 100, 20, 20)).setTo(0);
+    }
+    binary(cv::Rect(280, 180, 4, 4)).setTo(0);
+    std::vector<TextLine> lines = FindTextLines(binary, binary);
+    ASSERT_EQ(lines.size(), 2u);
+    std::sort(lines.begin(), lines.end(),
+              [](const TextLine& a, const TextLine& b) { return a.rect.y < b.rect.y; });
+    // Spread one width left (to the frame) and two right (the last blob from 159 to 180), one
+    // row down, then grown by one pixel.
+    EXPECT_EQ(lines[0].rect, cv::Rect(0, 19, 182, 23));
+    EXPECT_EQ(lines[1].rect.y, 99);
+    EXPECT_EQ(lines[0].image.at<unsigned char>(21 - 19, 21), 255) << "ink of the first blob";
+    EXPECT_EQ(lines[0].image.at<unsigned char>(21 - 19, 45), 0) << "paper between blobs";
+}
+
+TEST(CandidateLattice, WideSegmentIsSplitAtProfileMinimaUntilNarrowerThanTheLimit) {
+    std::vector<int> profile(60, 0);
+    for (int c = 5; c < 55; ++c)
+        profile[c] = 10 + (c % 7);  // one merged segment of 50 columns
+    const std::vector<ColumnSegment> segments = SplitSegments(profile, 12);
+    ASSERT_GT(segments.size(), 4u);
+    for (const ColumnSegment& s : segments)
+        EXPECT_LT(s.end - s.start + 1, 12);
+    EXPECT_EQ(segments.front().start, 5);
+    EXPECT_EQ(segments.back().end, 54);
+}
+
+TEST(CandidateLattice, CharacterHeightIsTheEighthTallest) {
+    cv::Mat line = cv::Mat::zeros(60, 400, CV_8UC1);
+    for (int i = 0; i < 16; ++i)  // heights 40, 39, ... 25
+        line(cv::Rect(5 + 24 * i, 5, 10, 40 - i)).setTo(255);
+    EXPECT_EQ(EstimateCharHeight(line), 38);  // index 16 / 8 = 2
+    EXPECT_EQ(EstimateCharHeight(cv::Mat::zeros(10, 10, CV_8UC1)), std::nullopt);
+}
+
+LatticeItem Item(int left, int right, const std::string& text, double score) {
+    return LatticeItem{cv::Rect(left, 0, right - left + 1, 10), 1 - score, {{text, score}}};
+}
+
+TEST(LatticeDecoder, BestMeanScoreChoosesTheSegmentation) {
+    // Two halves read well as "a" and "b": the split wins over the whole read as "c".
+    std::vector<LatticePath> paths =
+        DecodeLattice({Item(0, 9, "a", 0.9), Item(0, 21, "c", 0.5), Item(12, 21, "b", 0.8)});
+    ASSERT_FALSE(paths.empty());
+    EXPECT_EQ(paths.front().text, "ab");
+    EXPECT_DOUBLE_EQ(paths.front().score, 8.5);
+    paths = DecodeLattice({Item(0, 9, "a", 0.3), Item(0, 21, "c", 0.95), Item(12, 21, "b", 0.3)});
+    ASSERT_FALSE(paths.empty());
+    EXPECT_EQ(paths.front().text, "c");
+    EXPECT_LE(paths.size(), 5u);
+    EXPECT_TRUE(DecodeLattice({}).empty());
+}
+
+TEST(ReadingOrder, SideBySideJoinWithSixBlanksRowsWithLineEnds) {
+    std::vector<TextBlock> blocks = {
+        {"d", {0, 100, 100, 20}},
+        {"", {200, 0, 100, 20}},  // a line whose characters were all rejected
+        {"a", {0, 0, 100, 20}},
+    };
+    SortForReading(blocks);
+    ASSERT_EQ(blocks[0].text, "a");
+    EXPECT_EQ(blocks[1].text, "");
+    EXPECT_EQ(JoinBlocks(blocks), "a      \r\nd");
+}
+
+}  // namespace
+}  // namespace lumigrab::ocr
