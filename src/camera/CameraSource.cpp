@@ -79,6 +79,9 @@ std::string DescribeFailure(std::string_view text, const CameraSource& source, H
             break;
         case kSourceKindVirtual:
             break;
+        case kSourceKindHttp:
+            return "the camera server at " + source.vid + " cannot be reached or has no camera " +
+                   source.pid;
         default:
             if (!factory(source.kind)) {
                 return "this kind of camera is not supported yet";

@@ -2,6 +2,7 @@
 
 #include "camera/ImageFileCamera.h"
 #include "camera/VirtualDocumentCamera.h"
+#include "camera/http/TcpRemoteData.h"
 #include "camera/usb/UsbCamra.h"
 
 namespace lumigrab {
@@ -12,9 +13,10 @@ std::unique_ptr<CVideoBaseClass> CreateFrameSource(int kind) {
             return std::make_unique<CVirtualDocumentCamera>();
         case kSourceKindImageFile:
             return std::make_unique<CImageFileCamera>();
-        // HTTP and vendor cameras have no source class in this build: the facade reports them
-        // as failed set-ups.
         case kSourceKindHttp:
+            return std::make_unique<CTcpRemoteData>();
+        // Vendor cameras have no source class in this build: the facade reports them as
+        // failed set-ups.
         case kSourceKindVendor:
             return nullptr;
         default:

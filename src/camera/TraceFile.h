@@ -1,0 +1,31 @@
+// A trace log of the camera module in the trace-log folder: the file is created (emptied) by
+// the first line of the process and stays open; every line reads
+// "Time: hh:mm:ss.mmm - <message>" and is flushed at once, so a crash loses nothing.
+//
+// Threads: thread-safe (lines are serialised).
+#pragma once
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+
+namespace lumigrab {
+
+class TraceFile {
+public:
+    // fileName is kept by pointer: a literal.
+    explicit TraceFile(const char* fileName) : fileName_(fileName) {}
+    TraceFile(const TraceFile&) = delete;
+    TraceFile& operator=(const TraceFile&) = delete;
+
+    // Writes one line; the message is cut to 1023 bytes.
+    void WriteV(const char* format, va_list arguments);
+
+private:
+    const char* fileName_;
+    std::mutex mutex_;
+    std::FILE* file_ = nullptr;
+    bool opened_ = false;
+};
+
+}  // namespace lumigrab
