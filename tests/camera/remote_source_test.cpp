@@ -3,6 +3,7 @@
 #include "camera/http/TcpRemoteData.h"
 
 #include "camera/CameraSource.h"
+#include "camera/DecodedSlot.h"
 #include "camera/JpegTestSupport.h"
 #include "camera/ScriptedServer.h"
 #include "camera/frame/FrameSlot.h"
@@ -114,20 +115,8 @@ private:
     ScriptedServer server_;
 };
 
-// Waits for a frame in the slot and takes it as a picture.
 cv::Mat NextSlotPicture(FrameSlot& slot) {
-    slot.Release();
-    const auto deadline = std::chrono::steady_clock::now() + kBound;
-    while (!slot.IsFull()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return {};
-        std::this_thread::sleep_for(2ms);
-    }
-    EXPECT_EQ(slot.Subtype(), kSubtypeDecodedBGR);
-    cv::Mat picture =
-        cv::Mat(slot.Height(), slot.Width(), CV_8UC3, const_cast<uint8_t*>(slot.Data())).clone();
-    slot.Release();
-    return picture;
+    return test::NextDecodedPicture(slot, kBound);
 }
 
 bool LooksLikeTestPicture(const cv::Mat& picture) {
