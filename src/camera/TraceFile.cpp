@@ -15,8 +15,8 @@ namespace {
 // The trace folder is usually shared (/tmp): a link or a special file put under the trace's
 // name is never followed, truncated or waited on.
 std::FILE* OpenTrace(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(),
-                          O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0)
         return nullptr;
     struct stat status {};
