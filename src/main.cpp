@@ -1,6 +1,7 @@
 // lumigrab: the desktop program. The main window over the main controller, with the cameras
 // named on the command line or found on the machine.
 #include "app/MainController.h"
+#include "camera/usb/DeviceChangeMonitor.h"
 #include "ui/LumigrabDlg.h"
 #include "ui/MatImage.h"
 #include "ui/WidgetUiPort.h"
@@ -63,11 +64,18 @@ int main(int argc, char** argv) {
     // Anything but Ready: the controller has told the user why.
     if (controller.Start() != StartupStatus::Ready)
         return 1;
+    // Cameras plugged in or out: the controller looks for its cameras again, on this thread.
+    DeviceChangeMonitor monitor;
+    monitor.Start([&controller](const DeviceChange&) {
+        QMetaObject::invokeMethod(&controller, &MainController::OnDeviceChange,
+                                  Qt::QueuedConnection);
+    });
     window.ShowBranding();
     window.Refresh();
     ShowSplash(controller);
     window.show();
     const int code = QApplication::exec();
+    monitor.Stop();
     controller.Shutdown();
     return code;
 }
