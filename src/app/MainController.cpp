@@ -39,6 +39,12 @@ int Index(DeviceRole role) {
     return static_cast<int>(role);
 }
 
+// A size below 1 was never stored: the camera starts at its own default.
+void SetStartResolution(CLumigrabClass& facade, const cv::Size& size) {
+    if (size.width >= 1 && size.height >= 1)
+        facade.SetResolution(size.width, size.height);
+}
+
 // The branding file beside the program, else in the installed data folder; the first place
 // when it is in neither (the message names it).
 std::filesystem::path BrandingFile(const std::filesystem::path& programFolder) {
@@ -306,7 +312,8 @@ std::shared_ptr<CLumigrabClass> MainController::OpenNamedCamera(const std::strin
 
 std::shared_ptr<CLumigrabClass> MainController::OpenCataloguedDocument() {
     DeviceDescriptor& device = settings_.documentDevice;
-    if (device.modelCode == -1)
+    const bool vendorCamera = device.modelCode == kVendorStreamingModel;
+    if (!vendorCamera && (device.vendorId.empty() || device.productId.empty()))
         return nullptr;
     IPreviewDisplay* display = impl_->displays[Index(DeviceRole::Document)];
     const StillCaptureNotify notify = [this] {
@@ -315,7 +322,7 @@ std::shared_ptr<CLumigrabClass> MainController::OpenCataloguedDocument() {
     if (device.modelCode == kVendorStreamingModel) {
         auto facade =
             std::make_shared<CLumigrabClass>(true, kSourceKindVendor, options_.sourceFactory);
-        facade->SetResolution(device.captureWidth, device.captureHeight);
+        SetStartResolution(*facade, {device.captureWidth, device.captureHeight});
         if (facade->ShowVideo(display, device.vendorId, device.productId, device.deviceName,
                               impl_->previewArea, false, 0, notify) != 0) {
             return nullptr;
@@ -326,8 +333,7 @@ std::shared_ptr<CLumigrabClass> MainController::OpenCataloguedDocument() {
     if (facade->CountDevices(device.vendorId, device.productId) <= 0)
         return nullptr;
     facade->SetCompressedStreamMode(settings_.MJPGMODE ? 1 : 0);
-    const cv::Size size = DocumentStartResolution(settings_, settings_.StillCapture, false);
-    facade->SetResolution(size.width, size.height);
+    SetStartResolution(*facade, DocumentStartResolution(settings_, settings_.StillCapture, false));
     auto show = [&](bool still) {
         return facade->ShowVideo(display, device.vendorId, device.productId, "", impl_->previewArea,
                                  still, 0, notify) == 0;
@@ -370,7 +376,7 @@ std::shared_ptr<CLumigrabClass> MainController::OpenCataloguedCompanion(DeviceRo
     auto facade = std::make_shared<CLumigrabClass>(true, kSourceKindUsb, options_.sourceFactory);
     if (facade->CountDevices(device.vendorId, device.productId) <= 0)
         return nullptr;
-    facade->SetResolution(device.captureWidth, device.captureHeight);
+    SetStartResolution(*facade, {device.captureWidth, device.captureHeight});
     if (facade->ShowVideo(impl_->displays[Index(role)], device.vendorId, device.productId, "",
                           impl_->previewArea, false, 0) != 0) {
         return nullptr;
@@ -940,8 +946,8 @@ void MainController::OnDeviceChange() {
         auto facade =
             std::make_shared<CLumigrabClass>(true, kSourceKindUsb, options_.sourceFactory);
         facade->SetCompressedStreamMode(settings_.MJPGMODE ? 1 : 0);
-        const cv::Size size = DocumentStartResolution(settings_, settings_.StillCapture, true);
-        facade->SetResolution(size.width, size.height);
+        SetStartResolution(*facade,
+                           DocumentStartResolution(settings_, settings_.StillCapture, true));
         const StillCaptureNotify notify = [this] {
             QMetaObject::invokeMethod(this, &MainController::CaptureNotification,
                                       Qt::QueuedConnection);

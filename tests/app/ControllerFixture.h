@@ -98,6 +98,30 @@ private:
     std::shared_ptr<std::vector<long>> written_;
 };
 
+// A USB document camera that can be pulled out: it counts as present while `plugged` holds.
+class PluggableCamera : public ExposureCamera {
+public:
+    PluggableCamera(std::shared_ptr<std::vector<long>> written,
+                    std::shared_ptr<std::atomic<bool>> plugged)
+        : ExposureCamera(std::move(written)), plugged_(std::move(plugged)) {}
+    int CountDevices(const std::string&, const std::string&) override { return *plugged_ ? 1 : 0; }
+
+private:
+    std::shared_ptr<std::atomic<bool>> plugged_;
+};
+
+// The catalogue of a station with one USB document camera.
+class OneCameraCatalogue : public IDeviceCatalogue {
+public:
+    void FillDescriptors(SystemSettings& settings) override {
+        settings.documentDevice.modelCode = 0;
+        settings.documentDevice.vendorId = "1D6B";
+        settings.documentDevice.productId = "0102";
+    }
+    bool StreamsMjpg(const DeviceDescriptor&) override { return true; }
+    bool HasStillPin(const DeviceDescriptor&) override { return false; }
+};
+
 // A station: program folder with data.dat, a Sys.ini, and a storage folder.
 class Station {
 public:
@@ -140,10 +164,12 @@ public:
         ControllerOptions options;
         options.settingsFile = SettingsFile();
         options.programFolder = ProgramFolder();
-        options.sourceFactory = [written =
-                                     exposureWrites](int kind) -> std::unique_ptr<CVideoBaseClass> {
+        options.sourceFactory = [written = exposureWrites, plugged = usbPlugged](
+                                    int kind) -> std::unique_ptr<CVideoBaseClass> {
             if (kind == kSourceKindVirtual)
                 return std::make_unique<ExposureCamera>(written);
+            if (kind == kSourceKindUsb)
+                return std::make_unique<PluggableCamera>(written, plugged);
             return CreateFrameSource(kind);
         };
         options.firstFrameWait = std::chrono::seconds(20);
@@ -151,6 +177,7 @@ public:
     }
 
     std::shared_ptr<std::vector<long>> exposureWrites = std::make_shared<std::vector<long>>();
+    std::shared_ptr<std::atomic<bool>> usbPlugged = std::make_shared<std::atomic<bool>>(true);
 
 private:
     TempFolder folder_;

@@ -174,6 +174,82 @@ TEST(ControllerCapture, StripShowsTheLastFourCapturesOldestAtTheTop) {
     EXPECT_EQ(controller.Thumbnail(3).file, station.StorageFolder() / "IMG00004.jpg");
 }
 
+TEST(ControllerCapture, TargaCaptureShowsItsThumbnailFromTheCopyItRemoves) {
+    Station station;
+    station.Set("IMAGE", "IMG_FORMAT", "6");
+    RecordingUiPort ui;
+    ControllerOptions options = station.Options();
+    options.documentCamera = "demo";
+    MainController controller(ui, options);
+    ASSERT_EQ(controller.Start(), StartupStatus::Ready);
+    CaptureAndWait(controller);
+    EXPECT_TRUE(std::filesystem::is_regular_file(station.StorageFolder() / "IMG00000.tga"));
+    EXPECT_FALSE(std::filesystem::exists(station.StorageFolder() / "IMG00000.jpg"));
+    EXPECT_EQ(controller.Thumbnail(0).file, station.StorageFolder() / "IMG00000.tga");
+    EXPECT_FALSE(controller.Thumbnail(0).picture.empty());
+}
+
+TEST(ControllerHotPlug, CameraPulledMidCaptureIsToldOnceAndComesBackWhenPluggedIn) {
+    Station station;
+    RecordingUiPort ui;
+    OneCameraCatalogue catalogue;
+    ControllerOptions options = station.Options();
+    options.catalogue = &catalogue;
+    MainController controller(ui, options);
+    ASSERT_EQ(controller.Start(), StartupStatus::Ready);
+    ASSERT_EQ(controller.State().deviceMode, 0);
+    bool finished = false;
+    QObject::connect(&controller, &MainController::captureFinished,
+                     [&finished](bool) { finished = true; });
+    controller.Capture();
+    *station.usbPlugged = false;
+    controller.OnDeviceChange();
+    controller.OnDeviceChange();  // a second notice for the same removal changes nothing
+    EXPECT_EQ(controller.Facade(DeviceRole::Document), nullptr);
+    EXPECT_EQ(controller.Layout().mode, -1);
+    EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(Mentions(ui, "USB connection is not reliable, please check!"));
+    ASSERT_TRUE(ServeEventsUntil([&] { return finished; }));
+    controller.Capture();  // no camera: nothing happens
+    EXPECT_FALSE(controller.IsCapturing());
+
+    *station.usbPlugged = true;
+    controller.OnDeviceChange();
+    EXPECT_NE(controller.Facade(DeviceRole::Document), nullptr);
+    EXPECT_EQ(controller.State().deviceMode, 0);
+    EXPECT_EQ(controller.State().cropTicked, static_cast<int>(CropButton::None));
+}
+
+// A watch that reports what the test tells it to and remembers being stopped.
+struct ScriptedWatch : IOrientationWatch {
+    explicit ScriptedWatch(bool* stopped) : stopped_(stopped) {}
+    ~ScriptedWatch() override { *stopped_ = true; }
+    bool* stopped_;
+};
+
+TEST(ControllerOrientation, DetectedAngleTurnsTheDocumentBackAndShutdownStopsTheWatch) {
+    Station station;
+    station.Set("IMAGE", "DOCCHECK", "TRUE");
+    RecordingUiPort ui;
+    ControllerOptions options = station.Options();
+    options.documentCamera = "demo";
+    OrientationReports reports;
+    bool stopped = false;
+    options.orientationWatch = [&](CLumigrabClass&, OrientationReports given) {
+        reports = std::move(given);
+        return std::make_unique<ScriptedWatch>(&stopped);
+    };
+    MainController controller(ui, options);
+    ASSERT_EQ(controller.Start(), StartupStatus::Ready);
+    ASSERT_TRUE(reports.detected);
+    reports.detected(90);  // as from the watch's own thread: handled on the controller's
+    ASSERT_TRUE(
+        ServeEventsUntil([&] { return controller.Facade(DeviceRole::Document)->Rotation() == 270; },
+                         std::chrono::seconds(5)));
+    controller.Shutdown();
+    EXPECT_TRUE(stopped);
+}
+
 TEST(ControllerCamera, ExposureSliderMovesOneUnitPerNotification) {
     Station station;
     station.Set("Camera", "AutoExposure", "false");
