@@ -45,15 +45,14 @@ void SetStartResolution(CLumigrabClass& facade, const cv::Size& size) {
         facade.SetResolution(size.width, size.height);
 }
 
-// The branding file beside the program, else in the installed data folder; the first place
-// when it is in neither (the message names it).
+// The branding file in the program's folder (beside the executable unless told), else in the
+// installed data folder; the first place when it is in neither (the message names it).
 std::filesystem::path BrandingFile(const std::filesystem::path& programFolder) {
-    if (!programFolder.empty())
-        return programFolder / kBrandingFileName;
     std::error_code error;
     std::filesystem::path first;
     for (const std::filesystem::path& folder :
-         {ExecutableFolder(), std::filesystem::path(LUMIGRAB_DATA_DIR)}) {
+         {programFolder.empty() ? ExecutableFolder() : programFolder,
+          std::filesystem::path(LUMIGRAB_DATA_DIR)}) {
         if (folder.empty())
             continue;
         const std::filesystem::path file = folder / kBrandingFileName;

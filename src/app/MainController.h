@@ -53,7 +53,8 @@ struct CaptureReport;
 struct ControllerOptions {
     // Sys.ini; empty: the per-user default (DefaultSettingsFile).
     std::filesystem::path settingsFile;
-    // Where data.dat is looked up; empty: beside the program, then the installed data folder.
+    // Where data.dat is looked up first (empty: beside the program); then in the installed
+    // data folder.
     std::filesystem::path programFolder;
     // Camera source texts (demo, file:PATH, ...) that fill the document and portrait roles
     // instead of the catalogue; empty: the catalogue decides.
