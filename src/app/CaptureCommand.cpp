@@ -122,7 +122,10 @@ CaptureReport RunCapture(SystemSettings& settings, const CaptureCommandInputs& i
 
     if (collecting) {
         if (inputs.followUp && !report.saved.empty()) {
-            inputs.followUp->CollectSaved(report.saved, saver.BarcodeNames());
+            CollectedCapture capture{report.saved, saver.BarcodeNames(), NamingInputsOf(working),
+                                     clock};
+            capture.naming.index = claim.index;
+            inputs.followUp->CollectSaved(capture);
         }
     } else {
         ShowThumbnails(report.saved, saver, inputs.followUp);

@@ -23,6 +23,15 @@
 
 namespace lumigrab {
 
+// The files one capture hands to a merge or page collection, with what the collection needs to
+// name its output as the capture's own file would have been named.
+struct CollectedCapture {
+    std::vector<std::filesystem::path> saved;
+    std::vector<std::string> barcodeNames;  // candidates for the output name (RECOGNIZE)
+    NamingInputs naming;                    // the naming rule, with this capture's index
+    NameClock clock;                        // the reading this capture's names were built from
+};
+
 // What the desktop program does with the saved files besides keeping them.
 class ICaptureFollowUp {
 public:
@@ -31,10 +40,8 @@ public:
     // files that is a working copy, removed when the capture ends: load it during the call.
     virtual void AddThumbnail(const std::filesystem::path& file,
                               const std::filesystem::path& displayImage) = 0;
-    // The merge or page collection (MERGE or PDFORTIF on) receives the saved files; the
-    // barcode names are candidates for its output name.
-    virtual void CollectSaved(const std::vector<std::filesystem::path>& saved,
-                              const std::vector<std::string>& barcodeNames) = 0;
+    // The merge or page collection (MERGE or PDFORTIF on) receives the saved files.
+    virtual void CollectSaved(const CollectedCapture& capture) = 0;
 };
 
 struct CaptureCommandInputs {

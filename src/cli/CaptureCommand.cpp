@@ -1,9 +1,10 @@
 // lumigrab-cli capture: the capture command of the desktop program, run
 // headless on a camera with the settings of Sys.ini (and the processing options
 // given), naming and index exactly as a click on the capture button.
-#include "app/BarcodeStage.h"
 #include "app/CaptureCommand.h"
+#include "app/BarcodeStage.h"
 #include "app/FacadeCaptureSource.h"
+#include "app/RunCollection.h"
 #include "camera/CameraSource.h"
 #include "cli/CommandSettings.h"
 #include "cli/ConsoleUiPort.h"
@@ -90,6 +91,12 @@ int RunCaptureCommand(CommandContext& context, std::span<const std::string> args
     CBarcodeStage barcodes(ui);
     inputs.barcodeStage = &barcodes;
     inputs.grab.firstFrameWait = kFirstFrameWait;
+    // With a merge or a multi-page file asked for, the pages are collected over the run and
+    // finished at its end, as the collector windows do on OK.
+    const bool collecting = CollectsCaptures(adjusted);
+    RunCollection collection(adjusted, ui);
+    if (collecting)
+        inputs.followUp = &collection;
     inputs.overrides = [&arguments](SystemSettings& working) {
         std::string ignored;  // validated above
         ApplyProcessingOptions(*arguments, working, ignored, CropDefault::FromSettings);
@@ -105,9 +112,11 @@ int RunCaptureCommand(CommandContext& context, std::span<const std::string> args
             anyFailed = true;
             break;
         }
-        for (const auto& path : report.saved)
-            context.out << path.string() << '\n';
-        context.out.flush();
+        if (!collecting) {
+            for (const auto& path : report.saved)
+                context.out << path.string() << '\n';
+            context.out.flush();
+        }
         for (const SaveFailure& failure : report.failures) {
             ReportFailure(context, source, failure.message);
         }
@@ -120,6 +129,17 @@ int RunCaptureCommand(CommandContext& context, std::span<const std::string> args
         progress.Advance();
     }
     camera.facade->Stop();
+    if (collecting) {
+        const RunCollectionOutcome outcome = collection.Finish();
+        for (const auto& path : outcome.written)
+            context.out << path.string() << '\n';
+        context.out.flush();
+        for (const std::string& note : outcome.notes)
+            context.err << "lumigrab-cli: " << note << '\n';
+        for (const std::string& problem : outcome.problems)
+            context.err << "lumigrab-cli: " << problem << '\n';
+        anyFailed |= !outcome.problems.empty();
+    }
     return anyFailed ? kExitSomeFailed : kExitSuccess;
 }
 
@@ -137,6 +157,11 @@ const std::string kCaptureHelp =
         "in Sys.ini. Prints\n"
         "each written path. Waits up to 10 seconds for the camera's "
         "first frame.\n"
+        "With the merge (MERGE) or a multi-page file (PDFORTIF 1 TIF, 2 PDF) on, the\n"
+        "pages are collected over the run and finished at its end: files merged in\n"
+        "pairs, a last file without a partner written alone; one document of all pages\n"
+        "(of the merged pages when both are on). Pages are removed unless SRC is on.\n"
+        "Prints the collected files.\n"
         "Exit status: 0 all done, 1 a capture or a file failed, 2 "
         "usage error.\n"
         "\n"

@@ -11,15 +11,6 @@
 namespace lumigrab::cli {
 namespace {
 
-// Black-and-white pages (one-bit files, or grey images of only black and white) stay one-bit
-// and lossless; other grey images stay grey.
-TifPageKind PageKindFor(const cv::Mat& image) {
-    if (image.channels() != 1)
-        return TifPageKind::Colour;
-    const bool onlyBlackAndWhite = cv::countNonZero((image != 0) & (image != 255)) == 0;
-    return onlyBlackAndWhite ? TifPageKind::Bilevel : TifPageKind::Grey;
-}
-
 int RunTif(CommandContext& context, std::span<const std::string> args) {
     std::string error;
     const auto arguments = ParseOutputAndInputs(args, "-o OUT.tif", error);
@@ -46,7 +37,7 @@ int RunTif(CommandContext& context, std::span<const std::string> args) {
             if (image.empty())
                 return PageOutcome::InputFailed;
             // The page was read: a failure now is the document's (a full disk, say).
-            return writer.AppendPage(image, PageKindFor(image), &failure)
+            return writer.AppendPage(image, TifPageKindForImage(image), &failure)
                        ? PageOutcome::Added
                        : PageOutcome::OutputFailed;
         });

@@ -38,6 +38,12 @@ cv::Mat ToPageChannels(const cv::Mat& bgr, int colorMode) {
     return grey;
 }
 
+std::filesystem::path WritePage(const cv::Mat& page, const std::filesystem::path& base,
+                                int colorMode, const IMergeWriter& writer, std::string* error) {
+    return colorMode == kMergeColorBlackWhite ? writer.WriteBilevelTif(page, base, error)
+                                              : writer.WriteJpeg(page, base, error);
+}
+
 }  // namespace
 
 double MergeScaleForLimit(cv::Size first, cv::Size second, bool vertical, int gap) {
@@ -82,9 +88,17 @@ std::filesystem::path MergeImages(const std::filesystem::path& first,
     const cv::Mat b = ReadImageFile(second, error);
     if (b.empty())
         return {};
-    const cv::Mat page = ComposeMergedPage(a, b, vertical, gap, colorMode);
-    return colorMode == kMergeColorBlackWhite ? writer.WriteBilevelTif(page, base, error)
-                                              : writer.WriteJpeg(page, base, error);
+    return WritePage(ComposeMergedPage(a, b, vertical, gap, colorMode), base, colorMode, writer,
+                     error);
+}
+
+std::filesystem::path WriteSinglePage(const std::filesystem::path& file,
+                                      const std::filesystem::path& base, int colorMode,
+                                      const IMergeWriter& writer, std::string* error) {
+    const cv::Mat image = ReadImageFile(file, error);
+    if (image.empty())
+        return {};
+    return WritePage(ToPageChannels(image, colorMode), base, colorMode, writer, error);
 }
 
 }  // namespace lumigrab

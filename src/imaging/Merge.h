@@ -44,6 +44,13 @@ double MergeScaleForLimit(cv::Size first, cv::Size second, bool vertical, int ga
 cv::Mat ComposeMergedPage(const cv::Mat& first, const cv::Mat& second, bool vertical, int gap,
                           int colorMode);
 
+// Reads `file` and writes it alone as a merged page would be written (colour mode, format and
+// writer of the merge): the page of a picture left without a partner. Returns the written path or
+// an empty path (`error` then says why).
+std::filesystem::path WriteSinglePage(const std::filesystem::path& file,
+                                      const std::filesystem::path& base, int colorMode,
+                                      const IMergeWriter& writer, std::string* error = nullptr);
+
 // Reads both files, composes them and writes the page to `base` + ".tif" (black-and-white mode)
 // or `base` + ".jpg" (otherwise). Returns the written path, or an empty path when a path is
 // missing, a file cannot be read or the write fails (`error` then says which and why).

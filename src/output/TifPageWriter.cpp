@@ -70,6 +70,13 @@ TifPageKind TifPageKindForChannels(int maxChannels) {
     return maxChannels == 2 ? TifPageKind::Grey : TifPageKind::Bilevel;
 }
 
+TifPageKind TifPageKindForImage(const cv::Mat& image) {
+    if (image.channels() != 1)
+        return TifPageKind::Colour;
+    const bool onlyBlackAndWhite = cv::countNonZero((image != 0) & (image != 255)) == 0;
+    return onlyBlackAndWhite ? TifPageKind::Bilevel : TifPageKind::Grey;
+}
+
 TifPageWriter::TifPageWriter() = default;
 TifPageWriter::~TifPageWriter() = default;
 

@@ -24,6 +24,10 @@ enum class TifPageKind {
 // 2 grey, otherwise one-bit.
 TifPageKind TifPageKindForChannels(int maxChannels);
 
+// The page kind that keeps `image` as it is: colour for colour, one-bit for a grey image of only
+// black and white (lossless), grey for other grey images.
+TifPageKind TifPageKindForImage(const cv::Mat& image);
+
 class TifPageWriter {
 public:
     TifPageWriter();

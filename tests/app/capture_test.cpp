@@ -21,9 +21,8 @@ public:
         thumbnails.push_back({file, display});
         displayExisted.push_back(fs::exists(display));
     }
-    void CollectSaved(const std::vector<fs::path>& saved,
-                      const std::vector<std::string>&) override {
-        collected.insert(collected.end(), saved.begin(), saved.end());
+    void CollectSaved(const CollectedCapture& capture) override {
+        collected.insert(collected.end(), capture.saved.begin(), capture.saved.end());
     }
     std::vector<std::pair<fs::path, fs::path>> thumbnails;
     std::vector<bool> displayExisted;

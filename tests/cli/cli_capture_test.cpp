@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -241,6 +242,135 @@ INSTANTIATE_TEST_SUITE_P(NamingRules, CliParallelCaptureTest, ::testing::Values(
                          [](const auto& info) {
                              return std::string(info.param == 0 ? "FixedPrefix" : "DateAndTime");
                          });
+
+// Runs with a merge or a multi-page file: what the run collected, as printed, and what the
+// storage folder holds afterwards.
+class CliCollectingCaptureTest : public CliCaptureTest {
+protected:
+    struct Run {
+        testing::CliResult result;
+        std::vector<std::string> printed;  // file names
+        std::set<std::string> stored;      // file names in the storage folder
+    };
+
+    Run CaptureRun(const std::string& settings, int count) {
+        AddSettings("[IMAGE]\nCUTPAGETYPE=0\n" + settings);
+        Run run;
+        run.result = Capture({"--camera", DeskCamera({}), "--count", std::to_string(count)});
+        for (const std::string& line : testing::OutputLines(run.result.out))
+            run.printed.push_back(fs::path(line).filename().string());
+        for (const auto& entry : fs::directory_iterator(root_ / "store"))
+            run.stored.insert(entry.path().filename().string());
+        return run;
+    }
+
+    fs::path Stored(const std::string& name) const { return root_ / "store" / name; }
+};
+
+std::string CommandOutput(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+// Page sizes in points, as pdfinfo reports them.
+std::vector<cv::Size> PdfPageSizes(const fs::path& pdf) {
+    std::istringstream lines(CommandOutput("pdfinfo -f 1 -l 100 '" + pdf.string() + "' 2>&1"));
+    std::vector<cv::Size> sizes;
+    for (std::string line; std::getline(lines, line);) {
+        int page = 0;
+        double width = 0, height = 0;
+        if (std::sscanf(line.c_str(), "Page %d size: %lf x %lf", &page, &width, &height) == 3)
+            sizes.emplace_back(static_cast<int>(width), static_cast<int>(height));
+    }
+    return sizes;
+}
+
+int TifPageCount(const fs::path& tif) {
+    std::vector<cv::Mat> pages;
+    cv::imreadmulti(tif.string(), pages);
+    return static_cast<int>(pages.size());
+}
+
+TEST_F(CliCollectingCaptureTest, PdfRunIsOneDocumentOfEveryCaptureAndNoPageFileStays) {
+    const Run run = CaptureRun("[IMAGE]\nPDFORTIF=2\n[OTHER]\nSRC=FALSE\n", 3);
+    ASSERT_EQ(run.result.exitStatus, 0) << run.result.err;
+    EXPECT_EQ(run.printed, std::vector<std::string>{"IMG00007.pdf"});
+    EXPECT_EQ(run.stored, std::set<std::string>{"IMG00007.pdf"});
+    EXPECT_EQ(PdfPageSizes(Stored("IMG00007.pdf")), std::vector<cv::Size>(3, cv::Size(640, 480)));
+    EXPECT_EQ(StoredValue("INDEX"), "10");
+}
+
+// Quick captures within one second still keep three page files of their own, which SRC keeps.
+TEST_F(CliCollectingCaptureTest, TifRunKeepsItsPageFilesWithSrc) {
+    const Run run = CaptureRun("[IMAGE]\nPDFORTIF=1\n[OTHER]\nSRC=TRUE\n", 3);
+    ASSERT_EQ(run.result.exitStatus, 0) << run.result.err;
+    EXPECT_EQ(run.printed, std::vector<std::string>{"IMG00007.tif"});
+    EXPECT_EQ(TifPageCount(Stored("IMG00007.tif")), 3);
+    EXPECT_EQ(run.stored.size(), 4u);
+    EXPECT_EQ(std::count_if(run.stored.begin(), run.stored.end(),
+                            [](const std::string& name) { return name.starts_with("Tmp"); }),
+              3);
+}
+
+TEST_F(CliCollectingCaptureTest, RunOfOneCaptureIsAOnePageDocument) {
+    const Run run = CaptureRun("[IMAGE]\nPDFORTIF=2\n[OTHER]\nSRC=FALSE\n", 1);
+    ASSERT_EQ(run.result.exitStatus, 0) << run.result.err;
+    EXPECT_EQ(run.stored, std::set<std::string>{"IMG00007.pdf"});
+    EXPECT_EQ(PdfPageSizes(Stored("IMG00007.pdf")).size(), 1u);
+}
+
+struct MergeRunCase {
+    const char* name;
+    int captures;
+    // Merged pages by file name and height: pairs are 960 rows (one above the other), a last
+    // capture without a partner is written alone (480 rows) with a note.
+    std::vector<std::pair<std::string, int>> pages;
+    bool loneNote;
+};
+
+class CliMergeRunTest : public CliCollectingCaptureTest,
+                        public ::testing::WithParamInterface<MergeRunCase> {};
+
+TEST_P(CliMergeRunTest, PairsAreMergedInCaptureOrder) {
+    const MergeRunCase& c = GetParam();
+    const Run run =
+        CaptureRun("[OTHER]\nMERGE=TRUE\nSRC=FALSE\n[Language]\nCurrent=EN\n", c.captures);
+    ASSERT_EQ(run.result.exitStatus, 0) << run.result.err;
+    std::vector<std::string> names;
+    for (const auto& [name, height] : c.pages) {
+        names.push_back(name);
+        EXPECT_EQ(cv::imread(Stored(name).string()).size(), cv::Size(640, height)) << name;
+    }
+    EXPECT_EQ(run.printed, names);
+    EXPECT_EQ(run.stored, std::set<std::string>(names.begin(), names.end()));
+    EXPECT_EQ(run.result.err.find("You need 2 pictures for combination") != std::string::npos,
+              c.loneNote)
+        << run.result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, CliMergeRunTest,
+    ::testing::Values(
+        MergeRunCase{"OneCapture", 1, {{"IMG00007.jpg", 480}}, true},
+        MergeRunCase{"TwoCaptures", 2, {{"IMG00007.jpg", 960}}, false},
+        MergeRunCase{"ThreeCaptures", 3, {{"IMG00007.jpg", 960}, {"IMG00009.jpg", 480}}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// With both the merge and the PDF on, the merged pages are the pages of the document.
+TEST_F(CliCollectingCaptureTest, MergeAndPdfGiveOneDocumentOfMergedPages) {
+    const Run run = CaptureRun("[IMAGE]\nPDFORTIF=2\n[OTHER]\nMERGE=TRUE\nSRC=FALSE\n", 3);
+    ASSERT_EQ(run.result.exitStatus, 0) << run.result.err;
+    EXPECT_EQ(run.printed, std::vector<std::string>{"IMG00007.pdf"});
+    EXPECT_EQ(run.stored, std::set<std::string>{"IMG00007.pdf"});
+    EXPECT_EQ(PdfPageSizes(Stored("IMG00007.pdf")),
+              (std::vector<cv::Size>{{640, 960}, {640, 480}}));
+}
 
 }  // namespace
 }  // namespace lumigrab

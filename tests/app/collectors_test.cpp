@@ -1,0 +1,179 @@
+// The merge pair and the page collection behind the collector windows: slots, order,
+// arrangement, page list edits and the documents they build.
+#include "TempFolder.h"
+#include "app/MergePair.h"
+#include "app/PageCollection.h"
+
+#include <gtest/gtest.h>
+
+#include <tiffio.h>
+#include <opencv2/imgcodecs.hpp>
+
+#include <filesystem>
+
+namespace lumigrab {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CollectorsTest : public ::testing::Test {
+protected:
+    // A flat picture of one colour, written as a JPEG (quality high enough to tell colours).
+    fs::path Picture(const std::string& name, cv::Size size, cv::Scalar colour) {
+        const fs::path file = folder_ / name;
+        cv::imwrite(file.string(), cv::Mat(size, CV_8UC3, colour), {cv::IMWRITE_JPEG_QUALITY, 95});
+        return file;
+    }
+
+    testing::TempFolder folder_;
+    const cv::Scalar red_{0, 0, 255}, blue_{255, 0, 0};
+};
+
+TEST_F(CollectorsTest, ThreeCapturesLeaveTheLastTwoWithTheThirdInSlotZero) {
+    MergePair pair;
+    const fs::path a = Picture("a.jpg", {160, 120}, red_);
+    const fs::path b = Picture("b.jpg", {160, 120}, red_);
+    const fs::path c = Picture("c.jpg", {160, 120}, red_);
+    for (const fs::path& file : {a, b, c})
+        ASSERT_TRUE(pair.AddImage(file));
+    EXPECT_EQ(pair.Slot(0), c);
+    EXPECT_EQ(pair.Slot(1), b);
+    EXPECT_EQ(pair.ImagesAdded(), 3);
+    EXPECT_EQ(pair.SlotSize(), cv::Size(360, 240));
+    EXPECT_TRUE(fs::exists(a));  // a replaced file stays on disk
+}
+
+TEST_F(CollectorsTest, EmptiedSlotKeepsItsFileAndTakesTheNextCapture) {
+    MergePair pair;
+    const fs::path a = Picture("a.jpg", {120, 160}, red_);
+    const fs::path b = Picture("b.jpg", {120, 160}, red_);
+    const fs::path c = Picture("c.jpg", {120, 160}, red_);
+    pair.AddImage(a);
+    pair.AddImage(b);
+    pair.EmptySlot(0);
+    EXPECT_FALSE(pair.Complete());
+    EXPECT_TRUE(fs::exists(a));
+    pair.AddImage(c);
+    EXPECT_EQ(pair.Slot(0), c);
+    EXPECT_EQ(pair.SlotSize(), cv::Size(360, 320));
+}
+
+TEST_F(CollectorsTest, UnreadableFirstFileIsNotCounted) {
+    MergePair pair;
+    std::ofstream(folder_ / "broken.jpg") << "not a picture";
+    EXPECT_FALSE(pair.AddImage(folder_ / "broken.jpg"));
+    EXPECT_EQ(pair.ImagesAdded(), 0);
+    EXPECT_TRUE(pair.Slot(0).empty());
+}
+
+TEST_F(CollectorsTest, SideBySideSwappedPutsTheSecondSlotLeft) {
+    MergePair pair;
+    pair.AddImage(Picture("a.jpg", {100, 80}, red_));
+    pair.AddImage(Picture("b.jpg", {100, 80}, blue_));
+    pair.ToggleArrangement();
+    pair.Swap();
+    SystemSettings settings;
+    settings.JPGQuality = 95;
+    const MergeResult result = pair.Merge(folder_ / "merged", settings, 0);
+    ASSERT_EQ(result.written, folder_ / "merged.jpg") << result.error;
+    const cv::Mat page = cv::imread(result.written.string());
+    ASSERT_EQ(page.size(), cv::Size(200, 80));
+    EXPECT_GT(page.at<cv::Vec3b>(40, 50)[0], 200);   // blue on the left
+    EXPECT_GT(page.at<cv::Vec3b>(40, 150)[2], 200);  // red on the right
+}
+
+TEST_F(CollectorsTest, BlackAndWhiteMergeIsAOneBitTif) {
+    MergePair pair;
+    pair.AddImage(Picture("a.jpg", {160, 120}, red_));
+    pair.AddImage(Picture("b.jpg", {160, 120}, blue_));
+    SystemSettings settings;
+    settings.COLOR = 2;
+    const MergeResult result = pair.Merge(folder_ / "card", settings, 0);
+    ASSERT_EQ(result.written, folder_ / "card.tif") << result.error;
+    TIFF* tiff = TIFFOpen(result.written.c_str(), "r");
+    ASSERT_NE(tiff, nullptr);
+    uint16_t bits = 0;
+    uint32_t height = 0;
+    TIFFGetField(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    TIFFClose(tiff);
+    EXPECT_EQ(bits, 1);
+    EXPECT_EQ(height, 240u);
+}
+
+TEST_F(CollectorsTest, MergedNameIsNeverAnExistingFile) {
+    MergePair pair;
+    pair.AddImage(Picture("a.jpg", {100, 80}, red_));
+    pair.AddImage(Picture("b.jpg", {100, 80}, blue_));
+    std::ofstream(folder_ / "merged.jpg") << "someone else's";
+    const MergeResult result = pair.Merge(folder_ / "merged", SystemSettings(), 0);
+    EXPECT_TRUE(result.written.empty());
+    EXPECT_EQ(testing::ReadWholeFile(folder_ / "merged.jpg"), "someone else's");
+}
+
+TEST_F(CollectorsTest, PageListKeepsOneEntryPerPathAndMovesBeforeAPosition) {
+    PageCollection pages(CollectedDocument::Pdf, folder_ / "out.pdf");
+    for (const char* name : {"0", "1", "2", "3", "4"})
+        ASSERT_TRUE(pages.AddPage(folder_ / name));
+    EXPECT_FALSE(pages.AddPage(folder_ / "2"));
+    // "3之前" on the first of five pages: it goes to index 2 of the list.
+    ASSERT_TRUE(pages.MovePage(0, 2));
+    EXPECT_EQ(pages.Pages(), (std::vector<fs::path>{folder_ / "1", folder_ / "2", folder_ / "0",
+                                                    folder_ / "3", folder_ / "4"}));
+    // Before the last position: the page goes to the end.
+    ASSERT_TRUE(pages.MovePage(0, 4));
+    EXPECT_EQ(pages.Pages().back(), folder_ / "1");
+    EXPECT_FALSE(pages.MovePage(5, 0));
+}
+
+TEST_F(CollectorsTest, DeletedPageLeavesTheListAndTheDisk) {
+    PageCollection pages(CollectedDocument::Tif, folder_ / "out.tif");
+    const fs::path a = Picture("a.jpg", {100, 80}, red_);
+    const fs::path b = Picture("b.jpg", {100, 80}, red_);
+    pages.AddPage(a);
+    pages.AddPage(b);
+    ASSERT_TRUE(pages.DeletePage(0));
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_EQ(pages.Pages(), std::vector<fs::path>{b});
+    EXPECT_FALSE(pages.DeletePage(1));
+}
+
+class PageFileGoneTest : public CollectorsTest,
+                         public ::testing::WithParamInterface<CollectedDocument> {};
+
+// A page file deleted before combining is left out; the other pages are in the document.
+TEST_P(PageFileGoneTest, OtherPagesSurvive) {
+    const fs::path output =
+        folder_ / (std::string("out.") + CollectedDocumentExtension(GetParam()));
+    PageCollection pages(GetParam(), output);
+    const fs::path a = Picture("a.jpg", {100, 80}, red_);
+    const fs::path b = Picture("b.jpg", {100, 80}, red_);
+    const fs::path c = Picture("c.jpg", {100, 80}, red_);
+    for (const fs::path& file : {a, b, c})
+        pages.AddPage(file);
+    fs::remove(b);
+    const CombineResult result = pages.Combine();
+    ASSERT_TRUE(result.written);
+    EXPECT_EQ(result.included, (std::vector<fs::path>{a, c}));
+    ASSERT_EQ(result.problems.size(), 1u);
+    EXPECT_NE(result.problems[0].find("b.jpg"), std::string::npos) << result.problems[0];
+    EXPECT_TRUE(fs::exists(output));
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, PageFileGoneTest,
+                         ::testing::Values(CollectedDocument::Pdf, CollectedDocument::Tif),
+                         [](const auto& info) {
+                             return std::string(CollectedDocumentExtension(info.param));
+                         });
+
+TEST_F(CollectorsTest, TifOfNoReadablePageIsNotWritten) {
+    PageCollection pages(CollectedDocument::Tif, folder_ / "out.tif");
+    pages.AddPage(folder_ / "gone.jpg");
+    const CombineResult result = pages.Combine();
+    EXPECT_FALSE(result.written);
+    EXPECT_FALSE(fs::exists(folder_ / "out.tif"));
+    EXPECT_EQ(result.problems.size(), 2u);
+}
+
+}  // namespace
+}  // namespace lumigrab
