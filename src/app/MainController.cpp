@@ -109,14 +109,10 @@ public:
             Qt::QueuedConnection);
     }
 
-    void CollectSaved(const std::vector<std::filesystem::path>& saved,
-                      const std::vector<std::string>& barcodeNames) override {
+    void CollectSaved(const CollectedCapture& capture) override {
         MainController* controller = &controller_;
         QMetaObject::invokeMethod(
-            controller,
-            [controller, saved, barcodeNames] {
-                emit controller->savedForCollection(saved, barcodeNames);
-            },
+            controller, [controller, capture] { emit controller->savedForCollection(capture); },
             Qt::QueuedConnection);
     }
 

@@ -24,6 +24,7 @@
 #pragma once
 
 #include "app/Branding.h"
+#include "app/CaptureCommand.h"
 #include "app/DeviceCatalogue.h"
 #include "app/DeviceModes.h"
 #include "app/MainWindowState.h"
@@ -162,8 +163,7 @@ signals:
     // saved: files were written.
     void captureFinished(bool saved);
     // A capture while MERGE or PDFORTIF is on saved these files for the collector.
-    void savedForCollection(const std::vector<std::filesystem::path>& files,
-                            const std::vector<std::string>& barcodeNames);
+    void savedForCollection(const lumigrab::CollectedCapture& capture);
 
 private:
     struct Impl;
