@@ -7,6 +7,7 @@
 #include "imaging/OutlineGeometry.h"
 #include "imaging/OutlinePasses.h"
 #include "imaging/PageAroundPrint.h"
+#include "imaging/PageInOutline.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -82,9 +83,8 @@ bool FindInnerPages(const cv::Mat& closed, double minimumArea, Documents documen
 // Outlines that are all print on a page filling the frame give way to the paper around them,
 // or to nothing (the whole frame) when that paper cannot be outlined. Without any outline, a
 // page filling most of the frame is the paper under the frame's centre.
-void ReplacePrintByPaper(const cv::Mat& reduced, std::vector<Outline>& outlines, bool& enclosed) {
-    const cv::Mat wiped = WipePrint(reduced);
-    const cv::Mat wipedSteps = StepImage(wiped);
+void ReplacePrintByPaper(const cv::Mat& reduced, const cv::Mat& wiped, const cv::Mat& wipedSteps,
+                         std::vector<Outline>& outlines, bool& enclosed) {
     const bool print = std::all_of(outlines.begin(), outlines.end(), [&](const Outline& outline) {
         return IsPrintOnPaper(wipedSteps, outline);
     });
@@ -163,7 +163,8 @@ static bool FindCandidates(const cv::Mat& image, const DetectionParameters& para
     const double innerArea = area * std::max(kMinimumInnerAreaFraction, parameters.minAreaFraction);
     std::vector<Outline> outlines, regions;
     bool enclosed = false;
-    if (!FindInnerPages(closed, innerArea, documents, outlines, enclosed, regions)) {
+    const bool inner = FindInnerPages(closed, innerArea, documents, outlines, enclosed, regions);
+    if (!inner) {
         outlines = AcceptCutOffOutlines(closed, area * parameters.minAreaFraction);
         // Pieces apart at the frame edge are desk texture beside the one page, or documents
         // of their own.
@@ -179,8 +180,14 @@ static bool FindCandidates(const cv::Mat& image, const DetectionParameters& para
     }
     // Cards cut off by the frame edge show no step along the edge, as print does; several
     // documents lying apart are not print on one page.
-    if (documents == Documents::One)
-        ReplacePrintByPaper(reduced, outlines, enclosed);
+    if (documents == Documents::One) {
+        const cv::Mat wiped = WipePrint(reduced);
+        const cv::Mat wipedSteps = StepImage(wiped);
+        // A hand or clutter joined to the page's outline.
+        if (inner)
+            NarrowToPage(wipedSteps, edges, innerArea, outlines, enclosed);
+        ReplacePrintByPaper(reduced, wiped, wipedSteps, outlines, enclosed);
+    }
     AppendCandidates(std::move(outlines), scale, enclosed ? 0 : -parameters.gradientAperture,
                      candidates);
     AppendCandidates(std::move(regions), scale, 0, candidates);

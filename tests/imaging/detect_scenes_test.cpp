@@ -112,6 +112,40 @@ INSTANTIATE_TEST_SUITE_P(Scenes, AngledPage,
                                          Angled("Clutter25", Desk::kClutter, 25, -12, 16)),
                          SceneName);
 
+class PageWithSomethingJoined : public testing::TestWithParam<SceneSpec> {};
+
+SceneSpec Joined(const char* name, Desk desk, double tilt, double turn, double share, unsigned seed,
+                 bool hand) {
+    SceneSpec spec = Angled(name, desk, tilt, turn, seed, hand);
+    spec.pageShare = share;
+    return spec;
+}
+
+// A hand holding the page's lower edge, or clutter touching the page, joins the page's
+// outline; the rectangle around both would hold a wedge of desk, and its corners would be
+// the hand's or the clutter's.
+TEST_P(PageWithSomethingJoined, OutlineHoldsThePageAlone) {
+    const Scene scene = fixtures::RenderScene(GetParam());
+    cv::RotatedRect document;
+    ASSERT_TRUE(DetectDocument(scene.image, {}, document));
+    const Polygon page = ToPolygon(scene.corners);
+    const double outline = IoU(ToPolygon(RotatedRectCornerPoints(document)), page);
+    const double corners = IoU(ToPolygon(BuildPerspective(scene.image, document).corners), page);
+    std::cout << GetParam().name << ": outline IoU " << outline << ", deformation corners IoU "
+              << corners << "\n";
+    EXPECT_GE(outline, 0.85);
+    EXPECT_GE(corners, 0.9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, PageWithSomethingJoined,
+    testing::Values(Joined("HandOnWood", Desk::kWood, 20, -10, 0.55, 500, true),
+                    Joined("HandOnPaperDesk", Desk::kPaperColoured, 27, -5, 0.6, 501, true),
+                    Joined("HandOnCloth", Desk::kDarkCloth, 34, 0, 0.65, 502, true),
+                    Joined("ClutterOverTheSide", Desk::kClutter, 33, -1, 0.6, 602, false),
+                    Joined("ClutterAcrossThePage", Desk::kClutter, 28, 4, 0.65, 607, false)),
+    SceneName);
+
 class PageFillingTheFrame : public testing::TestWithParam<SceneSpec> {};
 
 // A false inner rectangle (a text block, the table, the footer rule) would cover a fifth of
