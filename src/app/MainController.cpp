@@ -9,6 +9,7 @@
 #include "app/UiThreadPort.h"
 #include "camera/CameraSource.h"
 #include "camera/LumigrabClass.h"
+#include "preview/ShowVideoPro.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -245,12 +246,27 @@ StartupStatus MainController::Start() {
             break;
     }
     SetCropMode(settings_.CUTPAGETYPE);
+    RestoreCropBox();
     if (settings_.MERGE)
         SetOutputCheck(static_cast<int>(OutputCheck::Merge), true);
     UpdateOrientationWatch();
     ApplyMultiDocumentRule();
     emit stateChanged();
     return StartupStatus::Ready;
+}
+
+void MainController::RestoreCropBox() {
+    // The crop box comes back where it was when the program last closed.
+    const DeviceRole role = CurrentRole(state_.deviceMode);
+    CLumigrabClass* f = Facade(role);
+    const EdgeRect& box =
+        role == DeviceRole::Portrait ? settings_.portraitPosition : settings_.documentPosition;
+    if (state_.cropTicked != static_cast<int>(CropButton::Custom) || !f || !f->Preview() ||
+        box.right <= box.left || box.bottom <= box.top) {
+        return;
+    }
+    f->Preview()->SetCropBox({box.left, box.top, box.right - box.left, box.bottom - box.top},
+                             false);
 }
 
 void MainController::ReadControlsFromRecord() {

@@ -169,6 +169,7 @@ private:
     struct Impl;
 
     void ReadControlsFromRecord();
+    void RestoreCropBox();
     void RefreshRecordFromControls();
     void ApplyMultiDocumentRule();
     std::shared_ptr<CLumigrabClass> OpenNamedCamera(const std::string& source, DeviceRole role);

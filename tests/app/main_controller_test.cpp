@@ -4,6 +4,7 @@
 
 #include "app/IniFile.h"
 #include "camera/LumigrabClass.h"
+#include "preview/ShowVideoPro.h"
 
 #include <gtest/gtest.h>
 
@@ -248,6 +249,28 @@ TEST(ControllerOrientation, DetectedAngleTurnsTheDocumentBackAndShutdownStopsThe
                          std::chrono::seconds(5)));
     controller.Shutdown();
     EXPECT_TRUE(stopped);
+}
+
+TEST(ControllerShutdown, CropBoxComesBackAndIsStoredWhereItWasLeft) {
+    Station station;
+    station.Set("IMAGE", "CUTPAGETYPE", "2");
+    station.Set("POSITION", "Document", "10,20,300,400");
+    RecordingUiPort ui;
+    ControllerOptions options = station.Options();
+    options.documentCamera = "demo";
+    {
+        MainController controller(ui, options);
+        ASSERT_EQ(controller.Start(), StartupStatus::Ready);
+        CLumigrabClass* document = controller.Facade(DeviceRole::Document);
+        cv::Rect box;
+        ASSERT_TRUE(document->GetCropRect(box));
+        EXPECT_EQ(box, cv::Rect(10, 20, 290, 380));
+        document->Preview()->SetCropBox({50, 60, 200, 100}, false);
+    }
+    IniFile file;
+    ASSERT_TRUE(file.SetPath(station.SettingsFile()));
+    EXPECT_EQ(file.ReadString("POSITION", "Document"), "50,60,250,160");
+    EXPECT_EQ(file.ReadString("IMAGE", "CUTPAGETYPE"), "2");
 }
 
 TEST(ControllerCamera, ExposureSliderMovesOneUnitPerNotification) {
