@@ -986,6 +986,8 @@ void MainController::OnDeviceChange() {
 // Settings confirmed in the settings dialog
 
 void MainController::ApplySettings(const SystemSettings& confirmed) {
+    // A capture still running reads the cameras that are about to be set up again.
+    WaitForCapture();
     const SystemSettings previous = settings_;
     settings_ = confirmed;
     const int mode = state_.deviceMode;

@@ -89,10 +89,16 @@ public:
         flags = 2;
         return S_OK;
     }
+    HRESULT SetResolution(int width, int height) override {
+        resolutions.push_back({width, height});
+        return CVirtualDocumentCamera::SetResolution(width, height);
+    }
     HRESULT GetCameraPropertyRange(long, PropertyRange& range) override {
         range = {0, 30, 1, 15, 3};
         return S_OK;
     }
+
+    std::vector<cv::Size> resolutions;  // every size asked for, in order
 
 private:
     std::shared_ptr<std::vector<long>> written_;

@@ -273,6 +273,31 @@ TEST(ControllerShutdown, CropBoxComesBackAndIsStoredWhereItWasLeft) {
     EXPECT_EQ(file.ReadString("IMAGE", "CUTPAGETYPE"), "2");
 }
 
+TEST(ControllerSettings, PortraitCameraRestartsOnlyWhenBothSidesOfItsSizeChange) {
+    Station station;
+    RecordingUiPort ui;
+    ControllerOptions options = station.Options();
+    options.portraitCamera = "demo";
+    MainController controller(ui, options);
+    ASSERT_EQ(controller.Start(), StartupStatus::Ready);
+    ASSERT_EQ(controller.State().deviceMode, 1);
+    auto* camera =
+        dynamic_cast<ExposureCamera*>(controller.Facade(DeviceRole::Portrait)->MainSource());
+    ASSERT_NE(camera, nullptr);
+    camera->resolutions.clear();
+
+    SystemSettings confirmed = controller.Settings();
+    confirmed.portraitDevice.captureWidth += 16;
+    controller.ApplySettings(confirmed);
+    EXPECT_TRUE(camera->resolutions.empty());
+
+    confirmed.portraitDevice.captureWidth = 1024;
+    confirmed.portraitDevice.captureHeight = 768;
+    controller.ApplySettings(confirmed);
+    EXPECT_EQ(camera->resolutions, (std::vector<cv::Size>{{1024, 768}}));
+    EXPECT_TRUE(ui.messages.empty());
+}
+
 TEST(ControllerCamera, ExposureSliderMovesOneUnitPerNotification) {
     Station station;
     station.Set("Camera", "AutoExposure", "false");
