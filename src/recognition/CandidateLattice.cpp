@@ -8,6 +8,19 @@
 
 namespace lumigrab::ocr {
 
+namespace {
+
+// Printed Chinese characters fill a roughly square cell; a Chinese class read from a cut much
+// narrower than the line's characters is a component of a wider character (the hand of "pai",
+// the ear of "bu"), which the lattice would otherwise prefer to the whole character.
+bool NarrowHanzi(const std::string& code, int width, int charHeight) {
+    const auto lead = static_cast<unsigned char>(code[0]);
+    constexpr double kNarrowestShare = 0.55;
+    return lead >= 0xB0 && code[1] != '\0' && width < kNarrowestShare * charHeight;
+}
+
+}  // namespace
+
 std::optional<int> EstimateCharHeight(const cv::Mat& lineImage) {
     std::vector<std::vector<cv::Point>> contours;
     cv::findContours(lineImage.clone(), contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
@@ -73,7 +86,7 @@ std::vector<ColumnSegment> SplitSegments(std::vector<int>& profile, int limit) {
 
 std::vector<LatticeItem> BuildCandidateLattice(const cv::Mat& lineImage, const cv::Mat& grayCrop,
                                                const CharacterClassifier& classify,
-                                               double rejectDistance) {
+                                               double rejectDistance, std::size_t wanted) {
     std::vector<LatticeItem> items;
     const std::optional<int> height = EstimateCharHeight(lineImage);
     if (!height)
@@ -99,11 +112,19 @@ std::vector<LatticeItem> BuildCandidateLattice(const cv::Mat& lineImage, const c
             const std::optional<Classification> answer = classify(character);
             if (!answer || answer->codes.empty())
                 continue;
+            // A narrow cut may still be a Latin letter or a mark among the later classes.
+            std::vector<std::size_t> usable;
+            for (std::size_t k = 0; k < answer->codes.size(); ++k) {
+                if (!NarrowHanzi(answer->codes[k], rect.width, *height))
+                    usable.push_back(k);
+            }
+            if (usable.size() > wanted)
+                usable.resize(wanted);
             LatticeItem item;
             item.rect = rect;
-            item.bestDistance = answer->distances.front();
-            if (item.bestDistance < rejectDistance) {
-                for (std::size_t k = 0; k < answer->codes.size(); ++k) {
+            item.bestDistance = answer->distances[usable.empty() ? 0 : usable.front()];
+            if (!usable.empty() && item.bestDistance < rejectDistance) {
+                for (const std::size_t k : usable) {
                     const std::string& code = answer->codes[k];
                     item.candidates.push_back({code[1] == '\0' ? code.substr(0, 1) : code,
                                                std::max(0.0, 1.0 - answer->distances[k])});

@@ -49,9 +49,11 @@ std::vector<ColumnSegment> ProfileSegments(const std::vector<int>& profile);
 std::vector<ColumnSegment> SplitSegments(std::vector<int>& profile, int limit);
 
 // The candidates of a line (binary line image, inverted gray crop of the same size); empty
-// when the line has no ink.
+// when the line has no ink. Each item keeps up to `wanted` of the classifier's classes; the
+// classifier may answer with more, so that a cut too narrow for a Chinese character can fall
+// back to a later Latin class.
 std::vector<LatticeItem> BuildCandidateLattice(const cv::Mat& lineImage, const cv::Mat& grayCrop,
                                                const CharacterClassifier& classify,
-                                               double rejectDistance);
+                                               double rejectDistance, std::size_t wanted);
 
 }  // namespace lumigrab::ocr

@@ -2,6 +2,7 @@
 
 #include "recognition/CandidateLattice.h"
 #include "recognition/LatticeDecoder.h"
+#include "recognition/LineText.h"
 #include "recognition/OcrCharacterImage.h"
 #include "recognition/OcrText.h"
 #include "recognition/TextLines.h"
@@ -32,6 +33,35 @@ cv::Mat ToGray(const cv::Mat& image) {
     else
         gray = image;
     return gray;
+}
+
+// True when part of the page is dark ground rather than dark print: blurred far beyond the
+// size of strokes, print on light paper stays light.
+bool HasDarkGround(const cv::Mat& gray) {
+    constexpr int kSide = 128;
+    cv::Mat small;
+    const double scale = static_cast<double>(kSide) / std::max(gray.cols, gray.rows);
+    cv::resize(gray, small, cv::Size(), std::min(1.0, scale), std::min(1.0, scale), cv::INTER_AREA);
+    cv::blur(small, small, cv::Size(5, 5));
+    constexpr double kDarkShare = 0.02;
+    return cv::countNonZero(small < 100) > kDarkShare * small.total();
+}
+
+// A line whose surroundings are mostly dark.
+bool OnDarkGround(const cv::Mat& gray, const cv::Rect& rect) {
+    cv::Mat values = gray(rect).clone().reshape(1, 1);
+    cv::sort(values, values, cv::SORT_EVERY_ROW | cv::SORT_ASCENDING);
+    return values.at<unsigned char>(0, static_cast<int>(values.total() / 2)) < 128;
+}
+
+// True when `rect` shares more than half of the smaller area with one of the lines.
+bool Overlaps(const cv::Rect& rect, const std::vector<TextLine>& lines) {
+    for (const TextLine& line : lines) {
+        const double common = (rect & line.rect).area();
+        if (common > 0.5 * std::min(rect.area(), line.rect.area()))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -71,13 +101,36 @@ bool CDocOCR::RecognizeBlocks(const cv::Mat& image, std::vector<TextBlock>& bloc
         lineImage = AdaptiveThreshold(StrokeContrast(gray, kStrokeLength), kLineThresholdBlock,
                                       thresholdOffset);
     }
-    const std::vector<TextLine> lines = FindTextLines(lineImage, characterImage);
+    std::vector<TextLine> lines = FindTextLines(lineImage, characterImage);
+    // Light text on dark ground: its lines are found on the inverted page; what the normal
+    // pass finds there are the rims of the light strokes.
+    std::vector<bool> lightText(lines.size(), false);
+    if (!binaryInput && HasDarkGround(gray)) {
+        std::erase_if(lines,
+                      [&gray](const TextLine& line) { return OnDarkGround(gray, line.rect); });
+        lightText.assign(lines.size(), false);
+        cv::Mat inverted;
+        cv::bitwise_not(gray, inverted);
+        for (TextLine& line : FindTextLines(
+                 AdaptiveThreshold(StrokeContrast(inverted, kStrokeLength), kLineThresholdBlock,
+                                   thresholdOffset),
+                 AdaptiveThreshold(inverted, kCharacterThresholdBlock, thresholdOffset))) {
+            if (OnDarkGround(gray, line.rect) && !Overlaps(line.rect, lines)) {
+                lines.push_back(std::move(line));
+                lightText.push_back(true);
+            }
+        }
+    }
     if (!Continue(callback, 0.05, Utf8ToGbk("完成图像预处理，开始字符识别")))
         return false;
 
     for (std::size_t i = 0; i < lines.size(); ++i) {
+        // The classifier wants the ink bright.
         cv::Mat grayCrop;
-        cv::bitwise_not(gray(lines[i].rect), grayCrop);
+        if (lightText[i])
+            grayCrop = gray(lines[i].rect);
+        else
+            cv::bitwise_not(gray(lines[i].rect), grayCrop);
         blocks.push_back({RecognizeLine(lines[i].image, grayCrop), lines[i].rect});
         const double fraction = static_cast<double>(i + 1) / lines.size() * 0.95 + 0.05;
         char message[64];
@@ -91,7 +144,10 @@ bool CDocOCR::RecognizeBlocks(const cv::Mat& image, std::vector<TextBlock>& bloc
 }
 
 std::string CDocOCR::RecognizeLine(const cv::Mat& lineImage, const cv::Mat& grayCrop) const {
-    const int n = std::max(1, candidatesPerCharacter);
+    // Classes asked for beyond the wanted ones, for cuts too narrow for Chinese characters.
+    constexpr int kNarrowAlternatives = 5;
+    const int wanted = std::max(1, candidatesPerCharacter);
+    const int n = std::max(wanted, kNarrowAlternatives);
     const CharacterClassifier classify =
         [this, n](const cv::Mat& character) -> std::optional<Classification> {
         const cv::Mat contiguous = character.isContinuous() ? character : character.clone();
@@ -108,15 +164,14 @@ std::string CDocOCR::RecognizeLine(const cv::Mat& lineImage, const cv::Mat& gray
         return answer;
     };
     const std::vector<LatticeItem> items =
-        BuildCandidateLattice(lineImage, grayCrop, classify, rejectDistance);
+        BuildCandidateLattice(lineImage, grayCrop, classify, rejectDistance, wanted);
     if (items.empty())
         return {};
     const std::vector<LatticePath> paths = DecodeLattice(items);
     if (paths.empty())
         return {};
-    std::string text = paths.front().text;
-    std::erase(text, ' ');
-    return text;
+    return ComposeLineText(paths.front().pieces, paths.front().rects,
+                           EstimateCharHeight(lineImage).value_or(0));
 }
 
 }  // namespace lumigrab::ocr

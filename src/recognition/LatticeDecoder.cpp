@@ -22,6 +22,7 @@ struct Link {
 };
 
 struct Node {
+    cv::Rect rect;
     int position = 0;
     std::string text;
     double score = 0;
@@ -95,6 +96,7 @@ std::vector<LatticePath> DecodeLattice(std::vector<LatticeItem> items) {
             node.text = candidate.text;
             node.score = candidate.score;
             node.predecessor = predecessor;
+            node.rect = items[i].rect;
             atPosition[positionOf[i]].push_back(&node);
         }
     }
@@ -198,8 +200,11 @@ std::vector<LatticePath> DecodeLattice(std::vector<LatticeItem> items) {
         const int n = path.CharacterNodes();
         reading.score = n > 0 ? path.sum / n : 0.0;
         for (const Node* node : path.nodes) {
-            if (node->position != kStartPosition && node->position != kEndPosition)
+            if (node->position != kStartPosition && node->position != kEndPosition) {
                 reading.text += node->text;
+                reading.pieces.push_back(node->text);
+                reading.rects.push_back(node->rect);
+            }
         }
         result.push_back(std::move(reading));
     }

@@ -15,6 +15,9 @@ namespace lumigrab::ocr {
 struct LatticePath {
     std::string text;  // candidate texts from left to right
     double score = 0;  // mean candidate score (scores times 10)
+    // The path's characters one by one: candidate text and rectangle in the line image.
+    std::vector<std::string> pieces;
+    std::vector<cv::Rect> rects;
 };
 
 // Up to five paths, best first; empty for no items.

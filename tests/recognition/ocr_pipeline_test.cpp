@@ -20,7 +20,11 @@ namespace {
 using testing::Shape;
 namespace fs = std::filesystem;
 
-const std::string kBox = "\xbf\xda";  // GBK of the character "mouth", a box
+// GBK codes of the shapes: the character "mouth" (a box), full-width plus and vertical line.
+// Two-byte codes keep the Latin rules (case, word spaces) out of these tests.
+const std::string kBox = "\xbf\xda";
+const std::string kPlus = "\xa3\xab";
+const std::string kBar = "\xa3\xfc";
 
 // Rows of shapes, 40 pixels each, 16 apart, dark ink on light paper.
 cv::Mat ShapePage(const std::vector<std::vector<Shape>>& rows) {
@@ -41,7 +45,7 @@ protected:
         templatePath_ = fs::path(::testing::TempDir()) / "shapes.tpl";
         testing::WriteShapeTemplate(
             templatePath_, "NEW:MQDF",
-            {{"+", Shape::Cross}, {"|", Shape::VerticalBar}, {kBox, Shape::Box}}, 1e11);
+            {{kPlus, Shape::Cross}, {kBar, Shape::VerticalBar}, {kBox, Shape::Box}}, 1e11);
         ASSERT_TRUE(engine_.Initialize(templatePath_.string()));
     }
     fs::path templatePath_;
@@ -53,7 +57,7 @@ TEST_F(ShapeOcr, ReadsLinesInReadingOrderJoinedByLineEnds) {
     ASSERT_TRUE(engine_.Recognize(
         ShapePage({{Shape::Cross, Shape::VerticalBar, Shape::Box}, {Shape::Box, Shape::Cross}}),
         text, nullptr, false));
-    EXPECT_EQ(text, "+|" + kBox + "\r\n" + kBox + "+");
+    EXPECT_EQ(text, kPlus + kBar + kBox + "\r\n" + kBox + kPlus);
 }
 
 TEST_F(ShapeOcr, BinaryInputIsUsedAsItIs) {
@@ -62,7 +66,7 @@ TEST_F(ShapeOcr, BinaryInputIsUsedAsItIs) {
                   cv::THRESH_BINARY);
     std::string text;
     ASSERT_TRUE(engine_.Recognize(binary, text, nullptr, true));
-    EXPECT_EQ(text, kBox + "|");
+    EXPECT_EQ(text, kBox + kBar);
 }
 
 TEST_F(ShapeOcr, ColourPageReadsLikeGray) {
@@ -70,7 +74,20 @@ TEST_F(ShapeOcr, ColourPageReadsLikeGray) {
     cv::cvtColor(ShapePage({{Shape::Cross, Shape::Box}}), colour, cv::COLOR_GRAY2BGR);
     std::string text;
     ASSERT_TRUE(engine_.Recognize(colour, text, nullptr, false));
-    EXPECT_EQ(text, "+" + kBox);
+    EXPECT_EQ(text, kPlus + kBox);
+}
+
+TEST_F(ShapeOcr, LightShapesOnADarkBandReadLikePrint) {
+    cv::Mat page = ShapePage({{Shape::Cross, Shape::Box}, {Shape::VerticalBar, Shape::Cross}});
+    // The second row turned light on dark, as on a coloured banner.
+    cv::Mat band = page.rowRange(95, page.rows);
+    cv::bitwise_not(band, band);
+    std::string text;
+    ASSERT_TRUE(engine_.Recognize(page, text, nullptr, false));
+    EXPECT_EQ(text, kPlus + kBox + "\r\n" + kBar + kPlus);
+    cv::bitwise_not(page, page);
+    ASSERT_TRUE(engine_.Recognize(page, text, nullptr, false));
+    EXPECT_EQ(text, kPlus + kBox + "\r\n" + kBar + kPlus) << "a whole page of light print on dark";
 }
 
 TEST_F(ShapeOcr, ProgressRunsFromZeroToOneWithItsMessages) {
@@ -190,6 +207,22 @@ TEST(CandidateLattice, CharacterHeightIsTheEighthTallest) {
         line(cv::Rect(5 + 24 * i, 5, 10, 40 - i)).setTo(255);
     EXPECT_EQ(EstimateCharHeight(line), 38);  // index 16 / 8 = 2
     EXPECT_EQ(EstimateCharHeight(cv::Mat::zeros(10, 10, CV_8UC1)), std::nullopt);
+}
+
+TEST(CandidateLattice, NarrowCutFallsBackFromAChineseClassToALatinOne) {
+    // A narrow and a square blob, 40 pixels high, far apart.
+    cv::Mat line = cv::Mat::zeros(60, 200, CV_8UC1);
+    line(cv::Rect(10, 10, 8, 40)).setTo(255);
+    line(cv::Rect(100, 10, 40, 40)).setTo(255);
+    const CharacterClassifier classify = [](const cv::Mat&) -> std::optional<Classification> {
+        return Classification{{"\xca\xae", std::string("l\0", 2)}, {0.1, 0.2}};
+    };
+    const std::vector<LatticeItem> items = BuildCandidateLattice(line, line, classify, 0.32, 1);
+    ASSERT_EQ(items.size(), 2u);
+    ASSERT_EQ(items[0].candidates.size(), 1u);
+    EXPECT_EQ(items[0].candidates[0].text, "l");
+    EXPECT_DOUBLE_EQ(items[0].bestDistance, 0.2);
+    EXPECT_EQ(items[1].candidates[0].text, "\xca\xae");
 }
 
 LatticeItem Item(int left, int right, const std::string& text, double score) {

@@ -1,0 +1,129 @@
+#include "recognition/LineText.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+namespace lumigrab::ocr {
+
+namespace {
+
+// Letters whose two cases differ only in size, and the digit zero that looks like O.
+constexpr std::string_view kSizeOnlyCase = "cosuvwxzCOSUVWXZ0";
+// Letters of x-height whose shape tells the case, and the share of the line's character
+// height above which a size-only letter is a capital when the line has none of them.
+constexpr std::string_view kXHeightLetters = "aemnr";
+constexpr double kCapitalShare = 0.87;
+// Gap between Latin characters, as a share of the character height, that separates words.
+constexpr double kWordGapShare = 0.3;
+
+bool IsSingleByte(const std::string& piece) {
+    return piece.size() == 1 && piece[0] != ' ';
+}
+
+bool SitsOnBaseline(const std::string& piece) {
+    if (!IsSingleByte(piece))
+        return piece.size() == 2;  // Chinese characters fill the line
+    const char c = piece[0];
+    return std::isalnum(static_cast<unsigned char>(c)) &&
+           std::string_view("gjpqy").find(c) == std::string_view::npos;
+}
+
+// Bottom row of the line's letters and characters: the median of their bottoms.
+int Baseline(const std::vector<std::string>& pieces, const std::vector<cv::Rect>& rects) {
+    std::vector<int> bottoms;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (SitsOnBaseline(pieces[i]))
+            bottoms.push_back(rects[i].y + rects[i].height);
+    }
+    if (bottoms.empty()) {
+        for (const cv::Rect& r : rects)
+            bottoms.push_back(r.y + r.height);
+    }
+    std::nth_element(bottoms.begin(), bottoms.begin() + bottoms.size() / 2, bottoms.end());
+    return bottoms[bottoms.size() / 2];
+}
+
+bool IsDigit(const std::vector<std::string>& pieces, std::size_t i) {
+    return i < pieces.size() && IsSingleByte(pieces[i]) &&
+           std::isdigit(static_cast<unsigned char>(pieces[i][0]));
+}
+
+// The height from which a size-only letter is a capital: halfway between the line's x-height
+// letters and its character height.
+double CapitalHeight(const std::vector<std::string>& pieces, const std::vector<cv::Rect>& rects,
+                     int charHeight) {
+    std::vector<int> heights;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (IsSingleByte(pieces[i]) && kXHeightLetters.find(pieces[i][0]) != std::string_view::npos)
+            heights.push_back(rects[i].height);
+    }
+    if (heights.empty())
+        return kCapitalShare * charHeight;
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    return (heights[heights.size() / 2] + charHeight) / 2.0;
+}
+
+bool IsLetter(const std::vector<std::string>& pieces, std::size_t i) {
+    return i < pieces.size() && IsSingleByte(pieces[i]) &&
+           std::isalpha(static_cast<unsigned char>(pieces[i][0]));
+}
+
+// The single-byte character corrected by its size and place in the line.
+char Corrected(char c, const cv::Rect& rect, int baseline, int charHeight, double capitalHeight,
+               bool digitNear, bool letterNear) {
+    // A vertical bar between letters is a small L.
+    if (c == '|' && letterNear)
+        return 'l';
+    if (kSizeOnlyCase.find(c) != std::string_view::npos) {
+        const bool capital = rect.height >= capitalHeight;
+        const char lower = static_cast<char>(std::tolower(c == '0' ? 'o' : c));
+        if (!capital)
+            return lower;
+        if (lower == 'o')
+            return digitNear ? '0' : 'O';
+        return static_cast<char>(std::toupper(lower));
+    }
+    const int middle = rect.y + rect.height / 2;
+    const bool high = middle < baseline - charHeight / 2;
+    if (c == ',' || c == '\'' || c == '.') {
+        // A dot is about as tall as wide; a comma or an apostrophe has a tail.
+        if (rect.height <= 1.3 * rect.width)
+            return high ? c : '.';
+        return high ? '\'' : ',';
+    }
+    return c;
+}
+
+}  // namespace
+
+std::string ComposeLineText(const std::vector<std::string>& pieces,
+                            const std::vector<cv::Rect>& rects, int charHeight) {
+    std::string text;
+    if (pieces.empty())
+        return text;
+    const int baseline = Baseline(pieces, rects);
+    const double capitalHeight = CapitalHeight(pieces, rects, charHeight);
+    int previous = -1;  // index of the last character written
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (pieces[i] == " ")
+            continue;
+        std::string piece = pieces[i];
+        if (IsSingleByte(piece)) {
+            const bool digitNear = IsDigit(pieces, i - 1) || IsDigit(pieces, i + 1);
+            const bool letterNear = IsLetter(pieces, i - 1) || IsLetter(pieces, i + 1);
+            piece[0] = Corrected(piece[0], rects[i], baseline, charHeight, capitalHeight, digitNear,
+                                 letterNear);
+            if (previous >= 0 && IsSingleByte(pieces[previous])) {
+                const int gap = rects[i].x - (rects[previous].x + rects[previous].width);
+                if (gap > kWordGapShare * charHeight)
+                    text += ' ';
+            }
+        }
+        text += piece;
+        previous = static_cast<int>(i);
+    }
+    return text;
+}
+
+}  // namespace lumigrab::ocr

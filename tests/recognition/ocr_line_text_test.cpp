@@ -1,0 +1,62 @@
+// Latin text from the recognized characters of a line: case and marks from height and place,
+// spaces from gaps.
+#include "recognition/LineText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace lumigrab::ocr {
+namespace {
+
+// A line of 40-pixel characters on the baseline y = 50.
+struct Line {
+    std::vector<std::string> pieces;
+    std::vector<cv::Rect> rects;
+    int x = 0;
+
+    // Places a character `height` high whose bottom is `drop` below the baseline, after a gap.
+    Line& Add(const std::string& piece, int width, int height, int gap = 4, int drop = 0) {
+        x += gap;
+        pieces.push_back(piece);
+        rects.emplace_back(x, 50 + drop - height, width, height);
+        x += width;
+        return *this;
+    }
+    std::string Text() const { return ComposeLineText(pieces, rects, 40); }
+};
+
+TEST(LineText, CaseOfSizeOnlyLettersFollowsTheirHeight) {
+    Line line;
+    line.Add("T", 20, 40).Add("a", 18, 28).Add("C", 18, 28).Add("c", 18, 40).Add("O", 18, 29);
+    EXPECT_EQ(line.Text(), "TacCo");
+}
+
+TEST(LineText, RoundLetterAmongDigitsIsZero) {
+    Line line;
+    line.Add("1", 14, 40).Add("o", 18, 40).Add("5", 18, 40);
+    EXPECT_EQ(line.Text(), "105");
+}
+
+TEST(LineText, CommaAndApostropheByPlaceDotByShape) {
+    Line line;
+    line.Add("a", 18, 28).Add(",", 6, 12, 2, -30).Add("s", 18, 28).Add("'", 6, 12, 2, 6);
+    line.Add(",", 6, 6);
+    EXPECT_EQ(line.Text(), "a's,.");
+}
+
+TEST(LineText, WideGapsBetweenLatinCharactersAreWordSpaces) {
+    Line line;
+    line.Add("a", 18, 28).Add("n", 18, 28, 3).Add("d", 18, 40, 16).Add("|", 4, 40, 3);
+    EXPECT_EQ(line.Text(), "an dl");
+}
+
+TEST(LineText, ChineseCharactersAndRejectedItemsGetNoSpaces) {
+    Line line;
+    line.Add("\xd6\xd0", 40, 40).Add(" ", 20, 30, 30).Add("\xce\xc4", 40, 40, 30);
+    EXPECT_EQ(line.Text(), "\xd6\xd0\xce\xc4");
+}
+
+}  // namespace
+}  // namespace lumigrab::ocr
