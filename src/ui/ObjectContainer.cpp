@@ -13,6 +13,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <cmath>
+
 namespace lumigrab {
 
 namespace {
@@ -50,6 +52,18 @@ cv::Mat ThreeChannels(const cv::Mat& frame) {
 
 cv::Point ToCv(QPoint p) {
     return {p.x(), p.y()};
+}
+
+// The visible part scaled for the screen's own pixels, so the page stays sharp on a
+// high-density screen (the view itself is laid out in device-independent pixels).
+QImage DevicePicture(const cv::Mat& frame, double scale, const cv::Rect& source, double ratio) {
+    const cv::Rect device(static_cast<int>(std::lround(source.x * ratio)),
+                          static_cast<int>(std::lround(source.y * ratio)),
+                          static_cast<int>(std::lround(source.width * ratio)),
+                          static_cast<int>(std::lround(source.height * ratio)));
+    QImage image = ScreenImageOfBgr(ScaleVisiblePart(frame, scale * ratio, device));
+    image.setDevicePixelRatio(ratio);
+    return image;
 }
 
 }  // namespace
@@ -111,7 +125,7 @@ void CObjectContainer::ShowFrame(const cv::Mat& frame) {
         source = geometry_.SourceRect();
         version = viewVersion_;
     }
-    QImage image = ScreenImageOfBgr(ScaleVisiblePart(bgr, scale, source));
+    QImage image = DevicePicture(bgr, scale, source, pixelRatio_.load());
     {
         std::lock_guard lock(mutex_);
         if (version == viewVersion_ && number > picture_.frameNumber)
@@ -239,7 +253,7 @@ QImage CObjectContainer::CurrentPicture() {
         source = geometry_.SourceRect();
         version = viewVersion_;
     }
-    QImage image = ScreenImageOfBgr(ScaleVisiblePart(frame, scale, source));
+    QImage image = DevicePicture(frame, scale, source, pixelRatio_.load());
     std::lock_guard lock(mutex_);
     if (version == viewVersion_ && number >= picture_.frameNumber)
         picture_ = {image, version, number};
@@ -247,6 +261,12 @@ QImage CObjectContainer::CurrentPicture() {
 }
 
 void CObjectContainer::paintEvent(QPaintEvent*) {
+    // A window moved to a screen of another pixel density gets its picture scaled afresh.
+    if (devicePixelRatioF() != pixelRatio_.load()) {
+        pixelRatio_ = devicePixelRatioF();
+        std::lock_guard lock(mutex_);
+        ViewChangedLocked();
+    }
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
     painter.setPen(Qt::black);

@@ -108,6 +108,8 @@ private:
     long frameNumber_ = 0;
     Picture picture_;
 
+    // Screen pixels per device-independent pixel, for the rendering thread's scaling.
+    std::atomic<double> pixelRatio_{1.0};
     std::atomic<bool> repaintPending_{false};
     std::atomic<long> paintedFrames_{0};
     long lastPaintedFrame_ = 0;

@@ -162,6 +162,22 @@ private slots:
         QVERIFY(cv::norm(after - before) <= 2.0);
     }
 
+    void turningKeepsTheZoomAndThePointInTheMiddle() {
+        ShowFrame(kFrame, kView, 2);
+        const QPoint middle(kView.width() / 2, kView.height() / 2);
+        const cv::Point2d before = FramePointAt(*display_, middle);
+
+        display_->Rotated(90);
+
+        QCOMPARE(display_->Scale(), 2.0);
+        // A frame point (x, y) lies at (H - 1 - y, x) in the frame turned clockwise.
+        const cv::Point2d turned(kFrame.height - 1 - before.y, before.x);
+        QVERIFY(cv::norm(FramePointAt(*display_, middle) - turned) <= 1.0);
+        // Back at the fit scale the turned frame fits the view whole: 300 / 800.
+        display_->AllowMouseInteraction(false);
+        QCOMPARE(display_->Scale(), 300.0 / 800.0);
+    }
+
     void leftDragOutsideTheOverlaysPansTheZoomedView() {
         ShowFrame(kFrame, kView, 1);
         const QPoint from(200, 150), to(150, 120);
