@@ -373,6 +373,8 @@ void CLumigrabDlg::BuildAccelerators() {
     const auto bind = [this](QKeySequence keys, auto action) {
         auto* shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WindowShortcut);
+        // A key held down is one command: captures do not pile up behind its repeats.
+        shortcut->setAutoRepeat(false);
         connect(shortcut, &QShortcut::activated, this, action);
     };
     const auto capture = [this] { controller_.Capture(); };
