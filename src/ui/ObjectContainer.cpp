@@ -211,6 +211,11 @@ void CObjectContainer::ShowMatrix(const cv::Mat& matrix, int value) {
     });
 }
 
+long CObjectContainer::ReceivedFrames() const {
+    std::lock_guard lock(mutex_);
+    return frameNumber_;
+}
+
 double CObjectContainer::Scale() const {
     std::lock_guard lock(mutex_);
     return geometry_.Scale();

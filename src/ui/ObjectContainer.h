@@ -62,7 +62,8 @@ public:
     cv::Point OverlayPoint(QPoint client) const;
     // Client point of a frame point.
     QPoint ClientPointOf(cv::Point2f framePoint) const;
-    // Frames painted so far (the benchmark counts them).
+    // Frames received from the preview and frames painted so far (the benchmark counts them).
+    long ReceivedFrames() const;
     long PaintedFrames() const { return paintedFrames_.load(); }
 
 signals:
