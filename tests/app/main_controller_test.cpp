@@ -150,6 +150,28 @@ TEST(ControllerCapture, DemoCaptureWritesTheNextNumberedFileAndAdvancesTheIndex)
     EXPECT_FALSE(controller.Thumbnail(0).picture.empty());
 }
 
+TEST(ControllerCapture, FreeNameIsAskedOnTheControllersThreadDuringTheCapture) {
+    Station station;
+    station.Set("FILE", "TypeofImageName", "2");
+    RecordingUiPort ui;
+    ui.ScriptFreeName(std::string("page one"));
+    ui.ScriptFreeName(std::nullopt);  // the second capture is cancelled
+    ControllerOptions options = station.Options();
+    options.documentCamera = "demo";
+    MainController controller(ui, options);
+    ASSERT_EQ(controller.Start(), StartupStatus::Ready);
+    std::vector<bool> saved;
+    QObject::connect(&controller, &MainController::captureFinished,
+                     [&saved](bool written) { saved.push_back(written); });
+    controller.Capture();
+    controller.Capture();
+    ASSERT_TRUE(ServeEventsUntil([&] { return saved.size() == 2; }));
+    EXPECT_EQ(saved, (std::vector<bool>{true, false}));
+    EXPECT_EQ(ui.freeNameRequests.size(), 2u);
+    EXPECT_TRUE(std::filesystem::is_regular_file(station.StorageFolder() / "page one.jpg"));
+    EXPECT_EQ(controller.State().index, 1);
+}
+
 TEST(ControllerCapture, StripShowsTheLastFourCapturesOldestAtTheTop) {
     Station station;
     RecordingUiPort ui;
