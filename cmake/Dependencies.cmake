@@ -41,7 +41,7 @@ if(LUMIGRAB_BUILD_BENCH)
 endif()
 
 # The desktop program's widgets; QtTest for their tests and the window benchmark.
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Multimedia)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Multimedia PrintSupport)
 if(LUMIGRAB_BUILD_TESTS OR LUMIGRAB_BUILD_BENCH)
   find_package(Qt6 REQUIRED COMPONENTS Test)
 endif()
