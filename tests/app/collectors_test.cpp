@@ -3,6 +3,7 @@
 #include "TempFolder.h"
 #include "app/MergePair.h"
 #include "app/PageCollection.h"
+#include "app/PageSlots.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,27 @@ TEST_F(CollectorsTest, TifOfNoReadablePageIsNotWritten) {
     EXPECT_FALSE(result.written);
     EXPECT_FALSE(fs::exists(folder_ / "out.tif"));
     EXPECT_EQ(result.problems.size(), 2u);
+}
+
+// Six pages: the slots show pages 2 to 5; "<<" shows 0 to 3; ">>" from there 2 to 5; ">" at the
+// end does nothing.
+TEST(PageSlotsTest, NavigationWithSixPages) {
+    EXPECT_EQ(FirstShownPage(-1, 6), 2);
+    EXPECT_EQ(StepPages(PageStep::BackFour, 2, 6), 0);
+    EXPECT_EQ(StepPages(PageStep::ForwardFour, 0, 6), 2);
+    EXPECT_EQ(StepPages(PageStep::Forward, 2, 6), std::nullopt);
+    EXPECT_EQ(StepPages(PageStep::Back, 2, 6), 1);
+    EXPECT_EQ(StepPages(PageStep::Forward, 1, 6), 2);
+    EXPECT_EQ(StepPages(PageStep::Back, 0, 6), std::nullopt);
+    EXPECT_EQ(StepPages(PageStep::BackFour, 0, 6), std::nullopt);
+}
+
+TEST(PageSlotsTest, FourPagesOrFewerStayPut) {
+    EXPECT_EQ(FirstShownPage(-1, 3), 0);
+    EXPECT_EQ(FirstShownPage(-1, 0), 0);
+    EXPECT_EQ(StepPages(PageStep::Forward, 0, 4), std::nullopt);
+    EXPECT_EQ(FirstShownPage(5, 5), std::nullopt);
+    EXPECT_EQ(FirstShownPage(4, 5), 4);
 }
 
 }  // namespace
