@@ -11,6 +11,7 @@ namespace {
 
 constexpr double kShapeTolerance = 0.02;  // of the hull's perimeter, when simplifying it
 constexpr double kBoxMargin = 0.05;       // of the box's size, lines may lie outside it
+constexpr int kOutlineReach = 3;          // pixels either side of the outline its edges lie
 constexpr double kSmallestShare = 0.3;    // of the outline's hull, a page inside it covers
 
 std::vector<cv::Point> Hull(const std::vector<Outline>& outlines) {
@@ -31,6 +32,24 @@ std::vector<cv::Point> Shape(const std::vector<Outline>& outlines) {
     return shape;
 }
 
+cv::Mat EdgesInBox(const cv::Mat& edges, const std::vector<cv::Point>& hull) {
+    cv::Rect box = cv::boundingRect(hull);
+    const int dx = cvRound(kBoxMargin * box.width), dy = cvRound(kBoxMargin * box.height);
+    box = cv::Rect(box.x - dx, box.y - dy, box.width + 2 * dx, box.height + 2 * dy) &
+          cv::Rect(0, 0, edges.cols, edges.rows);
+    cv::Mat inside = cv::Mat::zeros(edges.size(), CV_8U);
+    edges(box).copyTo(inside(box));
+    return inside;
+}
+
+cv::Mat EdgesAlong(const cv::Mat& edges, const std::vector<Outline>& outlines) {
+    cv::Mat near = cv::Mat::zeros(edges.size(), CV_8U);
+    cv::polylines(near, outlines, true, cv::Scalar(255), 2 * kOutlineReach + 1);
+    cv::Mat along;
+    cv::bitwise_and(edges, near, along);
+    return along;
+}
+
 }  // namespace
 
 void NarrowToPage(const cv::Mat& wipedSteps, const cv::Mat& edges, double minimumArea,
@@ -41,16 +60,13 @@ void NarrowToPage(const cv::Mat& wipedSteps, const cv::Mat& edges, double minimu
     if (outlines.size() != 1 || Shape(outlines).size() <= 4)
         return;
     const std::vector<cv::Point> hull = Hull(outlines);
-    cv::Rect box = cv::boundingRect(hull);
-    const int dx = cvRound(kBoxMargin * box.width), dy = cvRound(kBoxMargin * box.height);
-    box = cv::Rect(box.x - dx, box.y - dy, box.width + 2 * dx, box.height + 2 * dy) &
-          cv::Rect(0, 0, edges.cols, edges.rows);
-    cv::Mat inside = cv::Mat::zeros(edges.size(), CV_8U);
-    edges(box).copyTo(inside(box));
     QuadrilateralSearch search;
     search.minimumArea = std::max(minimumArea, kSmallestShare * cv::contourArea(hull));
     Outline corners;
-    if (FindLineQuadrilateral(wipedSteps, inside, search, corners)) {
+    // The edges inside the outline's box first; then, when print inside the page crowds out a
+    // side the hand or clutter breaks, only the edges along the outline.
+    if (FindLineQuadrilateral(wipedSteps, EdgesInBox(edges, hull), search, corners) ||
+        FindLineQuadrilateral(wipedSteps, EdgesAlong(edges, outlines), search, corners)) {
         outlines = {corners};
         enclosed = true;
     }

@@ -142,6 +142,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Joined("HandOnWood", Desk::kWood, 20, -10, 0.55, 500, true),
                     Joined("HandOnPaperDesk", Desk::kPaperColoured, 27, -5, 0.6, 501, true),
                     Joined("HandOnCloth", Desk::kDarkCloth, 34, 0, 0.65, 502, true),
+                    Joined("HandAmongPrintLines", Desk::kWood, 23, -5, 0.6, 509, true),
+                    Joined("HandAmongPrintLinesOnPaperDesk", Desk::kPaperColoured, 30, 0, 0.65, 510,
+                           true),
                     Joined("ClutterOverTheSide", Desk::kClutter, 33, -1, 0.6, 602, false),
                     Joined("ClutterAcrossThePage", Desk::kClutter, 28, 4, 0.65, 607, false)),
     SceneName);
