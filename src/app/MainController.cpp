@@ -832,8 +832,8 @@ void MainController::StartCapture() {
     };
     const std::chrono::milliseconds firstFrameWait = options_.firstFrameWait;
     const std::function<NameClock()> clock = options_.clock;
-    impl_->worker =
-        std::thread([this, facades, working, report, addThumbnail, firstFrameWait, clock] {
+    impl_->worker = std::thread(
+        [this, facades, working, report, addThumbnail, firstFrameWait, clock]() mutable {
             std::array<std::unique_ptr<FacadeCaptureSource>, kRoleCount> sources;
             for (int role = 0; role < kRoleCount; ++role) {
                 if (facades[role])
@@ -849,9 +849,13 @@ void MainController::StartCapture() {
             inputs.clock = clock;
             *report = RunCapture(*working, inputs);
             sources = {};
-            // The facades are let go of on this object's thread.
+            // The worker keeps no reference: the facades are let go of on this object's thread,
+            // even when a camera was unplugged meanwhile and this was the last reference.
             QMetaObject::invokeMethod(
-                this, [this, facades, working, report] { FinishCapture(*working, *report); },
+                this,
+                [this, facades = std::move(facades), working, report] {
+                    FinishCapture(*working, *report);
+                },
                 Qt::QueuedConnection);
         });
 }
