@@ -115,13 +115,11 @@ void ThumbnailStripView::mouseReleaseEvent(QMouseEvent* event) {
 void ThumbnailStripView::ShowMenu(int position, QPoint globalPoint) {
     QMenu menu(this);
     menu.setObjectName("thumbnailMenu");
-    QAction* remove = menu.addAction(DeleteFileMenuText());
-    QAction* open = menu.addAction(OpenFileMenuText());
-    QAction* chosen = menu.exec(globalPoint);
-    if (chosen == remove)
-        emit deleteRequested(position);
-    else if (chosen == open)
-        emit openRequested(position);
+    connect(menu.addAction(DeleteFileMenuText()), &QAction::triggered, this,
+            [this, position] { emit deleteRequested(position); });
+    connect(menu.addAction(OpenFileMenuText()), &QAction::triggered, this,
+            [this, position] { emit openRequested(position); });
+    menu.exec(globalPoint);
 }
 
 }  // namespace lumigrab

@@ -8,8 +8,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QPlainTextEdit>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
@@ -52,6 +53,32 @@ private slots:
                     .string());
         QCOMPARE(shown,
                  (QStringList{"IMG00001.jpg", "IMG00002.jpg", "IMG00003.jpg", "IMG00004.jpg"}));
+    }
+
+    void thumbnailOpensOnAClickAndItsMenuDeletesTheFile() {
+        WindowFixture f;
+        QCOMPARE(f.Open(), StartupStatus::Ready);
+        QVERIFY(f.WaitForPicture());
+        QVERIFY(f.Capture([&] { f.Child<QPushButton>("captureButton")->click(); }));
+        ThumbnailStripView* strip = f.window->Thumbnails();
+        const std::filesystem::path file = strip->FileAt(0).toStdString();
+        QVERIFY(std::filesystem::exists(file));
+        const QPoint slot = strip->SlotRect(0).center();
+
+        QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, slot);
+        QCOMPARE(f.ui.opened, std::vector<std::filesystem::path>{file});
+
+        QTimer::singleShot(0, [] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            QCOMPARE(menu->actions().size(), 2);
+            menu->actions()[0]->trigger();
+            menu->close();
+        });
+        QTest::mousePress(strip, Qt::RightButton, Qt::NoModifier, slot);
+
+        QVERIFY(!std::filesystem::exists(file));
+        QCOMPARE(strip->FileAt(0), QString());
     }
 
     void multiDocumentStartHoldsTheOutputBoxesAndTicksBarcodes() {
