@@ -123,14 +123,18 @@ void WarpRow(const cv::Mat& image, const int* xs, const int* ys, uchar* out, int
     const int channels = image.channels();
 #if defined(__SSE2__)
     if (channels == 3) {
-        // Eight bytes are read from each row: the two pixels and two bytes beyond them.
+        // Eight bytes are read from each row: the two pixels and two bytes beyond them. The
+        // frame's fields are copied first: stores through bytes could change them, as far as
+        // the compiler knows, and would reload them for every pixel.
+        const uchar* const data = image.data;
+        const size_t step = image.step;
+        const bool roomy = image.cols >= 3 && image.rows >= 2;
         const unsigned lastX = static_cast<unsigned>(image.cols - 3);
         const unsigned lastY = static_cast<unsigned>(image.rows - 2);
         for (int x = 0; x < width; ++x) {
             const int sx = xs[x] >> kFractionBits, sy = ys[x] >> kFractionBits;
-            if (image.cols >= 3 && image.rows >= 2 && static_cast<unsigned>(sx) <= lastX &&
-                static_cast<unsigned>(sy) <= lastY) {
-                SampleColourInside(image.ptr<uchar>(sy) + 3 * sx, image.step, xs[x] & kFraction,
+            if (roomy && static_cast<unsigned>(sx) <= lastX && static_cast<unsigned>(sy) <= lastY) {
+                SampleColourInside(data + sy * step + 3 * sx, step, xs[x] & kFraction,
                                    ys[x] & kFraction, out + 3 * x);
             } else {
                 SampleNearBorder(image, xs[x], ys[x], out + 3 * x);
