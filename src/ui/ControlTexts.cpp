@@ -1,8 +1,5 @@
 #include "ui/ControlTexts.h"
 
-#include <algorithm>
-#include <cstring>
-
 namespace lumigrab {
 
 namespace {
@@ -65,16 +62,6 @@ const char* DeleteFileMenuText() {
 }
 const char* OpenFileMenuText() {
     return "浏览文件";
-}
-
-const char* ControlTextOf(std::span<const ControlText> table, const char* objectName,
-                          int language) {
-    const auto found = std::find_if(table.begin(), table.end(), [&](const ControlText& entry) {
-        return std::strcmp(entry.objectName, objectName) == 0;
-    });
-    if (found == table.end())
-        return nullptr;
-    return found->text[std::clamp(language, 0, 2)];
 }
 
 }  // namespace lumigrab

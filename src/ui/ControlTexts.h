@@ -23,6 +23,11 @@ namespace lumigrab {
 struct ControlText {
     const char* objectName;
     std::array<const char*, 3> text;  // by language
+
+    // The text for a language; any other index gives the first.
+    const char* In(int language) const {
+        return text[language >= 0 && language < 3 ? language : 0];
+    }
 };
 
 // Texts shown on the controls.

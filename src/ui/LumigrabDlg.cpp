@@ -510,8 +510,7 @@ void CLumigrabDlg::ApplyTexts(int language) {
     language_ = language;
     for (const ControlText& entry : MainWindowControlTexts()) {
         QWidget* widget = findChild<QWidget*>(entry.objectName);
-        const QString text =
-            QString::fromUtf8(ControlTextOf(MainWindowControlTexts(), entry.objectName, language));
+        const QString text = QString::fromUtf8(entry.In(language));
         if (auto* group = qobject_cast<QGroupBox*>(widget))
             group->setTitle(text);
         else if (auto* button = qobject_cast<QAbstractButton*>(widget))
@@ -521,8 +520,7 @@ void CLumigrabDlg::ApplyTexts(int language) {
     }
     for (const ControlText& entry : MainWindowToolTips()) {
         if (QWidget* widget = findChild<QWidget*>(entry.objectName)) {
-            const QString tip =
-                QString::fromUtf8(ControlTextOf(MainWindowToolTips(), entry.objectName, language));
+            const QString tip = QString::fromUtf8(entry.In(language));
             widget->setToolTip(tip);
             widget->setAccessibleName(tip);
         }

@@ -8,10 +8,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QToolButton>
 
@@ -165,6 +167,32 @@ private slots:
         QCOMPARE(f.controller->State().deviceMode, 1);
         QVERIFY(f.window->Display(DeviceRole::Portrait)->isVisible());
         QVERIFY(!f.window->Display(DeviceRole::Document)->isVisible());
+    }
+
+    void controlTextsFollowTheLanguage_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("texts");
+        // Camera group, TIF box, crop "auto" radio button, switch button's tooltip.
+        QTest::newRow("simplified Chinese")
+            << "CN" << QStringList{"视频控制", "保存为多页TIF文件", "校正去边", "切换镜头"};
+        QTest::newRow("traditional Chinese")
+            << "CNT" << QStringList{"視訊流控制", "保存為多頁TIF檔", "自動切邊", "Change device"};
+        QTest::newRow("English") << "EN"
+                                 << QStringList{"Image control", "multipage TIF", "Auto",
+                                                "Camera Swtich"};
+    }
+    void controlTextsFollowTheLanguage() {
+        QFETCH(QString, code);
+        QFETCH(QStringList, texts);
+        WindowFixture f;
+        f.WriteSettings({{"Language", {{"Current", code.toStdString()}}}});
+        QCOMPARE(f.Open(), StartupStatus::Ready);
+
+        const QStringList shown{f.Child<QGroupBox>("cameraGroup")->title(),
+                                f.Child<QCheckBox>("multiPageTifCheck")->text(),
+                                f.Child<QRadioButton>("autoCropRadio")->text(),
+                                f.Child<QToolButton>("switchButton")->toolTip()};
+        QCOMPARE(shown, texts);
     }
 
     void fitsAScreenOf1366By768() {
