@@ -4,6 +4,7 @@
 #include "camera/VirtualDocumentCamera.h"
 #include "camera/http/TcpRemoteData.h"
 #include "camera/usb/UsbCamra.h"
+#include "camera/vendor/CHDStreamerData.h"
 
 namespace lumigrab {
 
@@ -15,10 +16,8 @@ std::unique_ptr<CVideoBaseClass> CreateFrameSource(int kind) {
             return std::make_unique<CImageFileCamera>();
         case kSourceKindHttp:
             return std::make_unique<CTcpRemoteData>();
-        // Vendor cameras have no source class in this build: the facade reports them as
-        // failed set-ups.
         case kSourceKindVendor:
-            return nullptr;
+            return std::make_unique<CCHDStreamerData>();
         default:
             return std::make_unique<CUSBCamra>();
     }
