@@ -187,6 +187,9 @@ StartupStatus MainController::Start() {
 
     settings_.OpenFile(settingsFile);
     settings_.Load();
+    // The command line's camera wins over the one Sys.ini names.
+    if (options_.documentCamera.empty())
+        options_.documentCamera = settings_.DocumentCamera;
     const bool folderReady = SetUpEffectiveFolder(settings_, options_.clock());
     if (!folderReady || !FolderIsWritable(settings_.effectiveFolder)) {
         ui_.ShowMessage(MainWindowMessage(MainWindowText::StorageFolderUnusable, settings_.Current,

@@ -4,6 +4,7 @@
 #include "app/IniFileEncoding.h"
 #include "app/IniFileLock.h"
 #include "app/LeadingNumber.h"
+#include "camera/CameraSource.h"
 #include "imaging/PixelLimit.h"
 
 #include <fcntl.h>
@@ -246,6 +247,9 @@ bool SystemSettings::Load() {
     DATEFOLDER = !in.Is("IMAGE", "DATEFOLDER", "0");
     CHANNELS = in.Is("IMAGE", "CHANNELS", "true");
     StillCapture = in.Is("Camera", "StillCapture", "true");
+    DocumentCamera = in.Text("Camera", "DocumentCamera");
+    if (!ParseCameraSource(DocumentCamera))
+        DocumentCamera.clear();
     MJPGMODE = in.Is("OTHER", "MJPGMODE", "TRUE");
     Caption = in.Text("PapyrexQt", "Caption");
     KEYFUNC = in.Number("OTHER", "KEYFUNC", 0);
@@ -274,6 +278,7 @@ std::vector<SettingsEntry> SystemSettings::Entries() const {
         {"Camera", "Exposure", Decimal(Exposure)},
         {"Camera", "StillCapture", Lower(StillCapture)},
         {"Camera", "AutoExposure", Lower(AutoExposure)},
+        {"Camera", "DocumentCamera", DocumentCamera},
         {"IMAGE", "NoiseSize", Decimal(NoiseSize)},
         {"IMAGE", "DocCamWidth", Decimal(documentDevice.captureWidth)},
         {"IMAGE", "DocCamHeight", Decimal(documentDevice.captureHeight)},

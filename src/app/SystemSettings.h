@@ -92,6 +92,10 @@ public:
     int Exposure = -3;
     bool AutoExposure = true;
     bool StillCapture = false;
+    // [Camera] DocumentCamera: a camera source text (demo, file:PATH, http://HOST:PORT/INDEX,
+    // /dev/videoN, VID:PID[:INDEX]) that fills the document role instead of the catalogue's
+    // choice; empty: the catalogue decides. A text that names no camera source reads as empty.
+    std::string DocumentCamera;
     bool MJPGMODE = false;  // compressed (MJPG) camera stream
     bool CHANNELS = false;  // set up the still-image pin even without StillCapture
     int CutLeft = 0;

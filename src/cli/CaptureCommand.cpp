@@ -47,8 +47,8 @@ int RunCaptureCommand(CommandContext& context, std::span<const std::string> args
         return UsageError(context, error);
     if (!arguments->Positional().empty())
         return UsageError(context, "takes no file arguments");
-    const std::string source = arguments->Value("camera").value_or("demo");
-    if (!ParseCameraSource(source)) {
+    const std::optional<std::string> chosenCamera = arguments->Value("camera");
+    if (chosenCamera && !ParseCameraSource(*chosenCamera)) {
         return UsageError(context,
                           "--camera must be demo, file:PATH, http://HOST:PORT/INDEX, "
                           "/dev/videoN or VID:PID[:INDEX]");
@@ -59,6 +59,9 @@ int RunCaptureCommand(CommandContext& context, std::span<const std::string> args
 
     SystemSettings settings;
     LoadCommandSettings(context, settings);
+    // Without --camera, the document camera Sys.ini names, else the virtual one.
+    const std::string source =
+        chosenCamera.value_or(settings.DocumentCamera.empty() ? "demo" : settings.DocumentCamera);
     // The options apply to each capture's working copy; Sys.ini keeps its own values.
     SystemSettings adjusted = settings;
     if (!ApplyProcessingOptions(*arguments, adjusted, error, CropDefault::FromSettings))
@@ -169,7 +172,8 @@ const std::string kCaptureHelp =
         "default), file:PATH\n"
         "                     (a picture, or a folder of pictures), "
         "http://HOST:PORT/INDEX,\n"
-        "                     /dev/videoN or VID:PID[:INDEX]\n"
+        "                     /dev/videoN or VID:PID[:INDEX]; without it, [Camera]\n"
+        "                     DocumentCamera of Sys.ini when set\n"
         "  --count N          capture N times in a row (default 1)\n") +
     kProcessingOptionsHelp;
 

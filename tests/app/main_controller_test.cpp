@@ -86,6 +86,17 @@ TEST(ControllerStartUp, NoCameraSaysSoAndOffersTheVirtualOne) {
     EXPECT_EQ(controller.State().deviceMode, 0);
 }
 
+TEST(ControllerStartUp, SysIniNamesTheDocumentCamera) {
+    Station station;
+    station.Set("Camera", "DocumentCamera", "demo");
+    RecordingUiPort ui;  // no answer scripted: a question would decline the virtual camera
+    MainController controller(ui, station.Options());
+    EXPECT_EQ(controller.Start(), StartupStatus::Ready);
+    EXPECT_TRUE(ui.questions.empty());
+    ASSERT_NE(controller.Facade(DeviceRole::Document), nullptr);
+    EXPECT_EQ(controller.Facade(DeviceRole::Document)->SourceKind(), kSourceKindVirtual);
+}
+
 TEST(ControllerStartUp, DecliningTheVirtualCameraEndsTheStart) {
     Station station;
     RecordingUiPort ui;

@@ -79,17 +79,21 @@ TEST(CamServerProgram, LumigrabCliCapturesFromIt) {
     std::filesystem::remove_all(root);
 }
 
-TEST(CamServerProgram, UnreachableServerIsNamedByLumigrabCli) {
+TEST(CamServerProgram, UnreachableServerNamedInSysIniIsReportedByLumigrabCli) {
     test::ServerProcess server({});
     ASSERT_FALSE(server.Address().empty()) << server.ErrorOutput();
     const std::string address = server.Address();
     server.Terminate();
-    const testing::CliResult result =
-        testing::RunCli({"capture", "--camera", "http://" + address + "/0"});
+    // Without --camera, capture takes the document camera Sys.ini names.
+    const std::filesystem::path config = std::filesystem::temp_directory_path() /
+                                         ("camserver-gone-" + std::to_string(::getpid()) + ".ini");
+    std::ofstream(config) << "[Camera]\nDocumentCamera=http://" << address << "/0\n";
+    const testing::CliResult result = testing::RunCli({"--config", config.string(), "capture"});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_NE(result.err.find("the camera server at " + address + " cannot be reached"),
               std::string::npos)
         << result.err;
+    std::filesystem::remove(config);
 }
 
 // A camera that never delivers a frame and has one fixed size.
