@@ -2,6 +2,7 @@
 
 #include "camera/usb/UsbCamra.h"
 #include "camera/usb/UsbVideoNodes.h"
+#include "camera/vendor/VendorScan.h"
 #include "util/TraceLogFolder.h"
 
 #include <algorithm>
@@ -295,11 +296,26 @@ CatalogueResult CVideoDevice::FindDocumentDevice() {
         return result;
     }
     result = FindCatalogued(CatalogueRole::Document);
+    if (result.vid.empty() && FindVendorCamera(result)) {
+        log_.Write("CVideoDevice", __LINE__, "vendor streaming camera " + result.deviceName);
+        return result;
+    }
     if (result.vid.empty() && FindAnyCamera(result)) {
         log_.Write("CVideoDevice", __LINE__,
                    "document role filled by the USB camera " + result.vid + ":" + result.pid);
     }
     return result;
+}
+
+bool CVideoDevice::FindVendorCamera(CatalogueResult& result) {
+    const ChdWmpLibrary library(vendorLibrary_);
+    const std::optional<std::string> name = ScanVendorDevice(library);
+    if (!name)
+        return false;
+    result = CatalogueResult{};
+    result.modelCode = kVendorStreamingModelCode;
+    result.deviceName = *name;
+    return true;
 }
 
 CatalogueResult CVideoDevice::FindPortraitDevice() {

@@ -14,6 +14,7 @@
 
 #include "camera/DeviceTypes.h"
 #include "camera/usb/VideoSystem.h"
+#include "camera/vendor/ChdWmpLibrary.h"
 #include "util/DiagnosticLog.h"
 
 #include <opencv2/core/types.hpp>
@@ -23,6 +24,9 @@
 #include <vector>
 
 namespace lumigrab {
+
+// The document role's model code for the vendor streaming camera.
+inline constexpr int kVendorStreamingModelCode = 100;
 
 struct CatalogueResult {
     int modelCode = -1;  // -1: no catalogued type (the role may still hold a UVC camera)
@@ -56,6 +60,8 @@ public:
     // the catalogue's own choice. A choice that is not attached leaves the catalogue's.
     void ChooseDocumentCamera(const std::string& source) { documentChoice_ = source; }
     void ChoosePortraitCamera(const std::string& source) { portraitChoice_ = source; }
+    // The vendor library the vendor streaming camera is looked for with (a name or a path).
+    void SetVendorLibrary(std::string name) { vendorLibrary_ = std::move(name); }
 
     CatalogueResult FindDocumentDevice();
     CatalogueResult FindPortraitDevice();
@@ -82,6 +88,9 @@ private:
     CatalogueResult FindCatalogued(CatalogueRole role);
     // The user's choice for a role when it is attached.
     bool FindChosen(const std::string& choice, CatalogueResult& result);
+    // The vendor streaming camera (model code kVendorStreamingModelCode, named by the
+    // vendor library's scan); false when the library or a device is missing.
+    bool FindVendorCamera(CatalogueResult& result);
     // The best USB capture camera for the document role; false when there is none.
     bool FindAnyCamera(CatalogueResult& result);
     // Default and maximum of the sharpness range; false when they cannot be read.
@@ -94,6 +103,7 @@ private:
     std::vector<Present> present_;
     std::string documentChoice_;
     std::string portraitChoice_;
+    std::string vendorLibrary_ = ChdWmpLibrary::kDefaultName;
     DiagnosticLog log_;
 };
 

@@ -6,6 +6,8 @@
 #include "camera/DecodedSlot.h"
 #include "camera/FakeChdWmp.h"
 #include "camera/JpegTestSupport.h"
+#include "camera/UsbTestRig.h"
+#include "camera/VideoDevice.h"
 #include "camera/frame/BGR24Data.h"
 #include "camera/frame/FrameSlot.h"
 #include "camera/vendor/VendorScan.h"
@@ -89,6 +91,25 @@ TEST_F(VendorSource, ScanFindsTheFirstDevicesName) {
     reset_(0, "");
     EXPECT_FALSE(ScanVendorDevice(library, 1ms));
     EXPECT_FALSE(ScanVendorDevice(ChdWmpLibrary("/nonexistent/libCHD_WMP.so"), 1ms));
+}
+
+TEST_F(VendorSource, CatalogueTakesTheVendorCameraBeforeAnUncataloguedUsbCamera) {
+    test::UsbRig rig;
+    test::FakeCameraSpec usb = test::CameraWith({{V4L2_PIX_FMT_MJPEG, 640, 480}});
+    usb.vid = "2222";
+    usb.port = "1-2";
+    rig.system->AddCamera(usb);
+    CVideoDevice catalogue(EmptyDeviceTypes(), rig.system);
+    catalogue.SetVendorLibrary(FAKE_CHD_WMP);
+    const CatalogueResult document = catalogue.FindDocumentDevice();
+    EXPECT_EQ(document.modelCode, kVendorStreamingModelCode);
+    EXPECT_EQ(document.deviceName, "FakeDoc");
+    EXPECT_TRUE(document.vid.empty());
+
+    reset_(0, "");  // the library answers, but no device: the USB camera fills the role
+    CVideoDevice again(EmptyDeviceTypes(), rig.system);
+    again.SetVendorLibrary(FAKE_CHD_WMP);
+    EXPECT_EQ(again.FindDocumentDevice().vid, "2222");
 }
 
 TEST_F(VendorSource, SetUpNeedsTheLibraryAndAName) {
