@@ -3,6 +3,7 @@
 #include "app/BarcodeStage.h"
 #include "app/CaptureCommand.h"
 #include "app/DeviceCapabilities.h"
+#include "app/DpiCalibrationCommand.h"
 #include "app/FacadeCaptureSource.h"
 #include "app/MainWindowTexts.h"
 #include "app/StandardPaths.h"
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <optional>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -991,6 +993,23 @@ void MainController::OnDeviceChange() {
 
 // ---------------------------------------------------------------------------------------------
 // Settings confirmed in the settings dialog
+
+void MainController::ConfirmSettings(SystemSettings confirmed) {
+    confirmed.REFDPI = static_cast<float>(calibratedResolution_);
+    ApplySettings(confirmed);
+}
+
+bool MainController::CalibrateDocument() {
+    CLumigrabClass* document = Facade(DeviceRole::Document);
+    std::optional<FacadeCaptureSource> source;
+    if (document)
+        source.emplace(*document);
+    const auto resolution = CalibrateDocumentCamera(source ? &*source : nullptr, settings_, ui_,
+                                                    WindowTitle("Lumigrab"));
+    if (resolution)
+        calibratedResolution_ = *resolution;
+    return resolution.has_value();
+}
 
 void MainController::ApplySettings(const SystemSettings& confirmed) {
     // A capture still running reads the cameras that are about to be set up again.

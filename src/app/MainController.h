@@ -116,6 +116,11 @@ public:
     // Installs the record the settings dialog confirmed and re-applies what changed to the
     // running cameras.
     void ApplySettings(const SystemSettings& confirmed);
+    // The settings dialog's OK: the record with REFDPI taken from the last successful DPI
+    // calibration of this run (-1 when none succeeded), installed and re-applied.
+    void ConfirmSettings(SystemSettings confirmed);
+    // DPI calibration on the document camera; the failure message is shown through the UI port.
+    bool CalibrateDocument();
 
 public slots:
     // Capture: button, Space and Ctrl+E. While one runs, further requests wait their turn.
@@ -189,6 +194,7 @@ private:
     IUiPort& ui_;
     ControllerOptions options_;
     SystemSettings settings_;
+    double calibratedResolution_ = -1.0;  // dots per inch; -1 until a calibration succeeds
     BrandingRecord branding_;
     MainWindowState state_;
     PreviewLayout layout_;

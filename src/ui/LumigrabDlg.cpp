@@ -1,6 +1,7 @@
 #include "ui/LumigrabDlg.h"
 
 #include "app/MainController.h"
+#include "app/RunningCameraSizes.h"
 #include "camera/LumigrabClass.h"
 #include "ui/ControlTexts.h"
 #include "ui/DialogFileName.h"
@@ -9,6 +10,7 @@
 #include "ui/MatImage.h"
 #include "ui/ObjectContainer.h"
 #include "ui/PrefixComboBox.h"
+#include "ui/SystemInfoDialog.h"
 #include "ui/ThumbnailStripView.h"
 
 #include <QApplication>
@@ -358,15 +360,35 @@ QWidget* CLumigrabDlg::BuildPanelButtons() {
     layout->setSpacing(6);
     auto* settings = CommandButton("settingsButton", IconKind::Settings, box);
     auto* properties = CommandButton("cameraPropertiesButton", IconKind::CameraProperties, box);
-    // The settings dialog and the camera's own property dialogs come with their steps.
-    settings->setEnabled(false);
+    // The camera's own property dialogs come with their step.
     properties->setEnabled(false);
+    connect(settings, &QPushButton::clicked, this, [this] { OpenSettings(); });
     auto* exit = CommandButton("exitButton", IconKind::Exit, box);
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
     layout->addWidget(settings);
     layout->addWidget(properties);
     layout->addWidget(exit);
     return box;
+}
+
+void CLumigrabDlg::OpenSettings() {
+    // Each role offers the size its camera runs at.
+    RunningCameraSizes sizes([this](DeviceRole role) {
+        SizeItem size;
+        if (CLumigrabClass* facade = controller_.Facade(role))
+            facade->GetResolution(size.width, size.height);
+        return size;
+    });
+    SettingsDialogServices services;
+    services.ui = &ui_;
+    services.sizes = &sizes;
+    services.calibrate = [this] { controller_.CalibrateDocument(); };
+    services.applicationName = windowTitle().toStdString();
+    CSystemInfoDialog dialog(controller_.Settings(), services, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    controller_.ConfirmSettings(dialog.Record());
+    Refresh();
 }
 
 void CLumigrabDlg::BuildAccelerators() {

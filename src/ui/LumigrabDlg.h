@@ -67,6 +67,8 @@ private:
     QWidget* BuildCommandButtons();
     QWidget* BuildPanelButtons();
     void BuildAccelerators();
+    // The settings dialog; its OK installs the record and re-applies it.
+    void OpenSettings();
     void ConnectController();
     // Connects a control's signal to a controller action, then draws the state again.
     template <typename Sender, typename Signal, typename Action>

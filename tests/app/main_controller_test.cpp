@@ -331,6 +331,38 @@ TEST(ControllerSettings, PortraitCameraRestartsOnlyWhenBothSidesOfItsSizeChange)
     EXPECT_TRUE(ui.messages.empty());
 }
 
+TEST(ControllerSettings, ConfirmedDialogStoresTheResolutionOfThisRunsCalibration) {
+    Station station;
+    station.Set("IMAGE", "REFDPI", "250.000000");
+    RecordingUiPort ui;
+    ControllerOptions options = station.Options();
+    options.documentCamera = "demo";
+    MainController controller(ui, options);
+    ASSERT_EQ(controller.Start(), StartupStatus::Ready);
+    EXPECT_FLOAT_EQ(controller.Settings().REFDPI, 250.0f);
+    // No calibration in this run: OK stores -1.
+    controller.ConfirmSettings(controller.Settings());
+    EXPECT_FLOAT_EQ(controller.Settings().REFDPI, -1.0f);
+    IniFile file;
+    ASSERT_TRUE(file.SetPath(station.SettingsFile()));
+    EXPECT_EQ(file.ReadString("IMAGE", "REFDPI").substr(0, 2), "-1");
+}
+
+TEST(ControllerSettings, FailedCalibrationShowsItsMessageAndKeepsTheResolution) {
+    Station station;
+    RecordingUiPort ui;
+    ControllerOptions options = station.Options();
+    options.documentCamera = "demo";  // a page, not a card
+    MainController controller(ui, options);
+    ASSERT_EQ(controller.Start(), StartupStatus::Ready);
+    ui.messages.clear();
+    EXPECT_FALSE(controller.CalibrateDocument());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "DPI校准失败，请重试");
+    controller.ConfirmSettings(controller.Settings());
+    EXPECT_FLOAT_EQ(controller.Settings().REFDPI, -1.0f);
+}
+
 TEST(ControllerCamera, ExposureSliderMovesOneUnitPerNotification) {
     Station station;
     station.Set("Camera", "AutoExposure", "false");
