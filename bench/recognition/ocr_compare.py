@@ -1,0 +1,236 @@
+#!/usr/bin/python3
+"""Character accuracy and time per page of lumigrab-cli ocr against Tesseract 5 (chi_sim).
+
+Two sets of pages:
+  rendered  pages drawn here in fonts the template trainer never uses (Droid Sans Fallback,
+            LXGW WenKai, AR PL SungtiL GB for Chinese; DejaVu Serif for English), then made to
+            look photographed: turned slightly, uneven light, blur, noise, JPEG. Deterministic.
+  real      the text images of ../shared/testdata/chinese-ocr (IMAGE + IMAGE.txt).
+Accuracy = 1 - edit distance / reference length, white space ignored and full-width forms
+folded to their ASCII look-alikes; English is also reported with spaces (runs of white space
+as one blank). Tesseract runs with --psm 3 and -l chi_sim+eng.
+
+Usage: bench/recognition/ocr_compare.py --cli build-release/src/cli/lumigrab-cli
+       [--template FILE] [--real DIR] [--work DIR] [--no-tesseract]
+Needs tesseract-ocr, tesseract-ocr-chi-sim, python3-pil and the evaluation fonts
+(scripts/install-deps.sh).
+"""
+import argparse
+import io
+import pathlib
+import random
+import subprocess
+import sys
+import time
+import unicodedata
+
+from PIL import Image, ImageDraw, ImageFilter, ImageFont
+
+CHINESE_FONTS = [
+    ("droid", "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"),
+    ("wenkai", "/usr/share/fonts/truetype/lxgw-wenkai/LXGWWenKai-Regular.ttf"),
+    ("gbsn", "/usr/share/fonts/truetype/arphic-gbsn00lp/gbsn00lp.ttf"),
+]
+ENGLISH_FONTS = [("dejavuserif", "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf")]
+
+CHINESE_TEXT = (
+    "文档摄像头把纸张放在桌面上拍摄，程序自动找出页面的边缘，纠正倾斜并裁去多余的部分。"
+    "拍好的图像可以保存为图片、合并成多页文件，也可以交给文字识别，把印刷的汉字变成可以编辑的文本。"
+    "识别的第一步是把图像变成黑白两色，再按行切分，然后把每一行切成一个一个的字。"
+    "每个字先缩放到同样的大小，再计算笔画方向的特征，最后和模板中的每一类比较，距离最小的就是结果。"
+    "光线不均匀、纸张弯曲、镜头模糊和压缩造成的噪声都会影响识别的准确率，所以训练时要模拟这些情况。"
+    "我们在会议室里试用了一个星期，老师和学生都觉得操作简单，扫描一本书只需要几分钟。"
+    "今天天气很好，上午九点我们在学校门口集合，乘车去博物馆参观古代的书画和瓷器。"
+    "中华人民共和国成立以后，国家大力发展教育事业，全国的识字人数逐年增加。"
+    "经济、科技、文化和社会的发展都离不开人才，培养人才要从基础教育做起。"
+    "请在表格中填写您的姓名、地址和联系电话，我们会在三个工作日内与您联系。"
+)
+ENGLISH_TEXT = (
+    "The document camera photographs a page lying on the desk. The program finds the edges of "
+    "the sheet, corrects its tilt and crops the rest away. A capture can be saved as a picture, "
+    "joined into a PDF file, or read by the character recognition, which turns printed text "
+    "into text that can be edited. Uneven light, curved paper, a soft lens and compression noise "
+    "all lower the accuracy, so the training imitates them. We tested it for a week in a meeting "
+    "room; teachers and students found it simple, and a whole book took only a few minutes."
+)
+
+
+def fold(text):
+    """Full-width forms as their ASCII look-alikes."""
+    out = []
+    for ch in text:
+        code = ord(ch)
+        if 0xFF01 <= code <= 0xFF5E:
+            ch = chr(code - 0xFEE0)
+        elif ch == "\u3000":
+            ch = " "
+        out.append(ch)
+    return "".join(out)
+
+
+def without_space(text):
+    return "".join(fold(text).split())
+
+
+def with_single_spaces(text):
+    return " ".join(fold(text).split())
+
+
+def edit_distance(a, b):
+    previous = list(range(len(b) + 1))
+    for i, ca in enumerate(a, 1):
+        current = [i]
+        for j, cb in enumerate(b, 1):
+            current.append(min(previous[j] + 1, current[j - 1] + 1,
+                               previous[j - 1] + (ca != cb)))
+        previous = current
+    return previous[-1]
+
+
+def accuracy(reference, result):
+    if not reference:
+        return 1.0 if not result else 0.0
+    return max(0.0, 1.0 - edit_distance(reference, result) / len(reference))
+
+
+def wrap(text, font, width, draw):
+    """Lines of text no wider than width (characters for Chinese, words for English)."""
+    lines, line = [], ""
+    units = text.split(" ") if " " in text else list(text)
+    joiner = " " if " " in text else ""
+    for unit in units:
+        candidate = line + joiner + unit if line else unit
+        if draw.textlength(candidate, font=font) > width and line:
+            lines.append(line)
+            line = unit
+        else:
+            line = candidate
+    if line:
+        lines.append(line)
+    return lines
+
+
+def photographed(image, seed):
+    """A rendered page as a camera sees it: turned, lit unevenly, blurred, noisy, JPEG."""
+    rng = random.Random(seed)
+    image = image.rotate(rng.uniform(-1.2, 1.2), resample=Image.BICUBIC, expand=False,
+                         fillcolor=235)
+    w, h = image.size
+    light = Image.linear_gradient("L").resize((w, h)).rotate(rng.uniform(0, 360))
+    light = light.point(lambda v: int(v * rng.uniform(0.2, 0.3)))
+    image = Image.composite(image.point(lambda v: max(0, v - 40)), image,
+                            light.point(lambda v: min(255, v * 2)))
+    image = image.filter(ImageFilter.GaussianBlur(rng.uniform(0.5, 0.9)))
+    noise = Image.effect_noise((w, h), rng.uniform(6, 10))
+    image = Image.blend(image, noise, 0.06)
+    buffer = io.BytesIO()
+    image.save(buffer, "JPEG", quality=rng.randint(70, 85))
+    return Image.open(io.BytesIO(buffer.getvalue()))
+
+
+def render_page(text, font_path, size, seed, english):
+    width, margin = 1600, 80
+    font = ImageFont.truetype(font_path, size)
+    probe = ImageDraw.Draw(Image.new("L", (10, 10)))
+    lines = wrap(text, font, width - 2 * margin, probe)
+    step = int(size * 1.8)
+    page = Image.new("L", (width, margin * 2 + step * len(lines)), 235)
+    draw = ImageDraw.Draw(page)
+    for i, line in enumerate(lines):
+        draw.text((margin, margin + i * step), line, font=font, fill=35)
+    return photographed(page, seed), "\n".join(lines)
+
+
+def make_rendered_pages(work):
+    pages = []
+    for index, (name, path) in enumerate(CHINESE_FONTS):
+        for size in (30, 40):
+            image, reference = render_page(CHINESE_TEXT, path, size, index * 100 + size, False)
+            pages.append(("chinese", f"{name}-{size}", image, reference))
+    for index, (name, path) in enumerate(ENGLISH_FONTS):
+        for size in (28, 36):
+            image, reference = render_page(ENGLISH_TEXT, path, size, 900 + size, True)
+            pages.append(("english", f"{name}-{size}", image, reference))
+    files = []
+    for kind, name, image, reference in pages:
+        file = work / f"{kind}-{name}.png"
+        image.save(file)
+        (work / f"{kind}-{name}.txt").write_text(reference, encoding="utf-8")
+        files.append((kind, file, reference))
+    return files
+
+
+def real_pages(folder):
+    files = []
+    for image in sorted(folder.iterdir()):
+        if image.suffix.lower() not in (".png", ".jpg", ".jpeg"):
+            continue
+        reference = image.with_suffix(".txt")
+        if reference.exists():
+            files.append(("real", image, reference.read_text(encoding="utf-8")))
+    return files
+
+
+def run_lumigrab(cli, template, image):
+    command = [cli, "ocr", str(image)] + (["--template", template] if template else [])
+    start = time.perf_counter()
+    result = subprocess.run(command, capture_output=True, text=True)
+    return result.stdout, time.perf_counter() - start
+
+
+def run_tesseract(image):
+    start = time.perf_counter()
+    result = subprocess.run(["tesseract", str(image), "-", "-l", "chi_sim+eng", "--psm", "3"],
+                            capture_output=True, text=True)
+    return result.stdout, time.perf_counter() - start
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--cli", required=True)
+    parser.add_argument("--template")
+    parser.add_argument("--real", default=str(pathlib.Path(__file__).resolve().parents[3]
+                                              / "shared" / "testdata" / "chinese-ocr"))
+    parser.add_argument("--work", default="/tmp/lumigrab-ocr-compare")
+    parser.add_argument("--no-tesseract", action="store_true")
+    parser.add_argument("--show", action="store_true", help="print every recognized text")
+    args = parser.parse_args()
+    work = pathlib.Path(args.work)
+    work.mkdir(parents=True, exist_ok=True)
+
+    pages = make_rendered_pages(work)
+    real = pathlib.Path(args.real)
+    if real.is_dir():
+        pages += real_pages(real)
+    readers = [("lumigrab", lambda image: run_lumigrab(args.cli, args.template, image))]
+    if not args.no_tesseract:
+        readers.append(("tesseract", run_tesseract))
+
+    totals = {}
+    print(f"{'page':40} {'reader':10} {'acc':>7} {'acc+sp':>7} {'time s':>7}")
+    for kind, image, reference in pages:
+        for reader, run in readers:
+            text, seconds = run(image)
+            plain = accuracy(without_space(reference), without_space(text))
+            spaced = accuracy(with_single_spaces(reference), with_single_spaces(text))
+            key = (kind, reader)
+            sums = totals.setdefault(key, [0, 0, 0.0, 0.0, 0.0, 0])
+            ref_len = len(without_space(reference))
+            sums[0] += ref_len
+            sums[1] += plain * ref_len
+            sums[2] += spaced * len(with_single_spaces(reference))
+            sums[3] += len(with_single_spaces(reference))
+            sums[4] += seconds
+            sums[5] += 1
+            print(f"{image.name[:40]:40} {reader:10} {plain:7.1%} {spaced:7.1%} {seconds:7.2f}")
+            if args.show:
+                print("   ", text.strip().replace("\n", " | ")[:300])
+    print()
+    print(f"{'set':10} {'reader':10} {'char acc':>9} {'with spaces':>12} {'s/page':>7} pages")
+    for (kind, reader), sums in sorted(totals.items()):
+        print(f"{kind:10} {reader:10} {sums[1] / max(1, sums[0]):9.1%} "
+              f"{sums[2] / max(1, sums[3]):12.1%} {sums[4] / sums[5]:7.2f} {sums[5]}")
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,19 @@
+// The character classes of the template: every GB2312 hanzi (levels 1 and 2), the printable
+// ASCII characters and the common full-width Chinese punctuation, each with its GBK code.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace lumigrab::trainer {
+
+struct CharacterClass {
+    char32_t code = 0;  // Unicode
+    std::string gbk;    // one byte (ASCII) or two
+};
+
+std::vector<CharacterClass> AllClasses();
+// GBK bytes of a Unicode character; empty when it has none.
+std::string ToGbk(char32_t code);
+
+}  // namespace lumigrab::trainer

@@ -1,0 +1,35 @@
+#include "Fonts.h"
+
+#include <filesystem>
+
+namespace lumigrab::trainer {
+
+std::vector<FontFace> TrainingFonts() {
+    const std::vector<FontFace> wanted = {
+        // Chinese (face 2 of the Noto collections is Simplified Chinese)
+        {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2},
+        {"/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", 2},
+        {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc", 2},
+        {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc", 2},
+        {"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", 0},
+        {"/usr/share/fonts/truetype/arphic/uming.ttc", 0},
+        {"/usr/share/fonts/truetype/arphic/ukai.ttc", 0},
+        // Latin
+        {"/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", 0},
+        {"/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf", 0},
+        {"/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf", 0},
+        {"/usr/share/fonts/truetype/liberation/LiberationSerif-Bold.ttf", 0},
+        {"/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf", 0},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 0},
+    };
+    std::vector<FontFace> present;
+    std::error_code error;
+    for (const FontFace& face : wanted) {
+        if (std::filesystem::is_regular_file(face.path, error))
+            present.push_back(face);
+    }
+    return present;
+}
+
+}  // namespace lumigrab::trainer

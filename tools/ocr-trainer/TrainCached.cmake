@@ -1,0 +1,27 @@
+# cmake -DTRAINER=path -DOUTPUT=path -P TrainCached.cmake
+# Runs the OCR template trainer unless a template of an identical trainer binary is cached in
+# $XDG_CACHE_HOME/lumigrab/ocr-templates (else ~/.cache/...). The trainer is deterministic, so
+# the cached file is the one it would write.
+file(SHA256 ${TRAINER} trainer_hash)
+if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
+  set(cache_dir "$ENV{XDG_CACHE_HOME}/lumigrab/ocr-templates")
+elseif(DEFINED ENV{HOME})
+  set(cache_dir "$ENV{HOME}/.cache/lumigrab/ocr-templates")
+endif()
+set(cached "${cache_dir}/${trainer_hash}.tpl")
+if(cache_dir AND EXISTS ${cached})
+  file(COPY_FILE ${cached} ${OUTPUT})
+  message(STATUS "OCR template taken from ${cached}")
+  return()
+endif()
+execute_process(COMMAND ${TRAINER} ${OUTPUT} --threads 2 RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  file(REMOVE ${OUTPUT})
+  message(FATAL_ERROR "the OCR template trainer failed (${result})")
+endif()
+if(cache_dir)
+  file(MAKE_DIRECTORY ${cache_dir})
+  string(RANDOM LENGTH 8 part)
+  file(COPY_FILE ${OUTPUT} ${cached}.${part})
+  file(RENAME ${cached}.${part} ${cached})
+endif()
