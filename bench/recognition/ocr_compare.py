@@ -8,7 +8,8 @@ Two sets of pages:
   real      the text images of ../shared/testdata/chinese-ocr (IMAGE + IMAGE.txt).
 Accuracy = 1 - edit distance / reference length, white space ignored and full-width forms
 folded to their ASCII look-alikes; English is also reported with spaces (runs of white space
-as one blank). Tesseract runs with --psm 3 and -l chi_sim+eng.
+as one blank). Tesseract runs with --psm 3 and -l chi_sim+eng. Time is the processor time of
+the reader's process (user + system, all its threads), so a busy machine does not distort it.
 
 Usage: bench/recognition/ocr_compare.py --cli build-release/src/cli/lumigrab-cli
        [--template FILE] [--real DIR] [--work DIR] [--no-tesseract]
@@ -19,9 +20,9 @@ import argparse
 import io
 import pathlib
 import random
+import resource
 import subprocess
 import sys
-import time
 import unicodedata
 
 from PIL import Image, ImageDraw, ImageFilter, ImageFont
@@ -171,18 +172,21 @@ def real_pages(folder):
     return files
 
 
-def run_lumigrab(cli, template, image):
-    command = [cli, "ocr", str(image)] + (["--template", template] if template else [])
-    start = time.perf_counter()
+def timed(command):
+    """Standard output of the command and the processor seconds it used."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     result = subprocess.run(command, capture_output=True, text=True)
-    return result.stdout, time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    used = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return result.stdout, used
+
+
+def run_lumigrab(cli, template, image):
+    return timed([cli, "ocr", str(image)] + (["--template", template] if template else []))
 
 
 def run_tesseract(image):
-    start = time.perf_counter()
-    result = subprocess.run(["tesseract", str(image), "-", "-l", "chi_sim+eng", "--psm", "3"],
-                            capture_output=True, text=True)
-    return result.stdout, time.perf_counter() - start
+    return timed(["tesseract", str(image), "-", "-l", "chi_sim+eng", "--psm", "3"])
 
 
 def main():
@@ -190,7 +194,9 @@ def main():
     parser.add_argument("--cli", required=True)
     parser.add_argument("--template")
     parser.add_argument("--real", default=str(pathlib.Path(__file__).resolve().parents[3]
-                                              / "shared" / "testdata" / "chinese-ocr"))
+                                              / "shared" / "testdata" / "chinese-ocr"),
+                        help="text images with IMAGE.txt beside (default ../shared/testdata/"
+                             "chinese-ocr beside the repository)")
     parser.add_argument("--work", default="/tmp/lumigrab-ocr-compare")
     parser.add_argument("--no-tesseract", action="store_true")
     parser.add_argument("--show", action="store_true", help="print every recognized text")
@@ -207,7 +213,7 @@ def main():
         readers.append(("tesseract", run_tesseract))
 
     totals = {}
-    print(f"{'page':40} {'reader':10} {'acc':>7} {'acc+sp':>7} {'time s':>7}")
+    print(f"{'page':40} {'reader':10} {'acc':>7} {'acc+sp':>7} {'cpu s':>7}")
     for kind, image, reference in pages:
         for reader, run in readers:
             text, seconds = run(image)
@@ -226,10 +232,10 @@ def main():
             if args.show:
                 print("   ", text.strip().replace("\n", " | ")[:300])
     print()
-    print(f"{'set':10} {'reader':10} {'char acc':>9} {'with spaces':>12} {'s/page':>7} pages")
+    print(f"{'set':10} {'reader':10} {'char acc':>9} {'with spaces':>12} {'cpu s/page':>10} pages")
     for (kind, reader), sums in sorted(totals.items()):
         print(f"{kind:10} {reader:10} {sums[1] / max(1, sums[0]):9.1%} "
-              f"{sums[2] / max(1, sums[3]):12.1%} {sums[4] / sums[5]:7.2f} {sums[5]}")
+              f"{sums[2] / max(1, sums[3]):12.1%} {sums[4] / sums[5]:10.2f} {sums[5]}")
 
 
 if __name__ == "__main__":

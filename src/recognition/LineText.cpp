@@ -95,6 +95,19 @@ char Corrected(char c, const cv::Rect& rect, int baseline, int charHeight, doubl
     return c;
 }
 
+// The dash and the character "one" are the same bar; a bar no wider than a character that
+// stands alone is "one", which Chinese text holds far more often.
+std::string ChineseOneOrDash(const std::vector<std::string>& pieces, std::size_t i,
+                             const cv::Rect& rect, int charHeight) {
+    static const std::string kDash = "\xa1\xaa";
+    static const std::string kOne = "\xd2\xbb";
+    const bool dashNear =
+        (i > 0 && pieces[i - 1] == kDash) || (i + 1 < pieces.size() && pieces[i + 1] == kDash);
+    if (pieces[i] == kDash && !dashNear && rect.width <= 1.2 * charHeight)
+        return kOne;
+    return pieces[i];
+}
+
 }  // namespace
 
 std::string ComposeLineText(const std::vector<std::string>& pieces,
@@ -108,7 +121,7 @@ std::string ComposeLineText(const std::vector<std::string>& pieces,
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         if (pieces[i] == " ")
             continue;
-        std::string piece = pieces[i];
+        std::string piece = ChineseOneOrDash(pieces, i, rects[i], charHeight);
         if (IsSingleByte(piece)) {
             const bool digitNear = IsDigit(pieces, i - 1) || IsDigit(pieces, i + 1);
             const bool letterNear = IsLetter(pieces, i - 1) || IsLetter(pieces, i + 1);

@@ -3,7 +3,8 @@
 // segmentation drops in Latin text: the case of letters whose small and capital forms have the
 // same shape (c/C, o/O, s/S, ...) and the comma/apostrophe and full stop/middle dot pairs, from
 // each character's height and position against the line's baseline; and the spaces between
-// words, from the gaps between Latin characters.
+// words, from the gaps between Latin characters. A lone dash no wider than a character is the
+// Chinese "one", whose shape it shares.
 //
 // Thread rule: reentrant.
 #pragma once

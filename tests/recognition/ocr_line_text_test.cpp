@@ -58,5 +58,12 @@ TEST(LineText, ChineseCharactersAndRejectedItemsGetNoSpaces) {
     EXPECT_EQ(line.Text(), "\xd6\xd0\xce\xc4");
 }
 
+TEST(LineText, LoneCharacterWideDashIsChineseOneDoubleDashStays) {
+    const std::string dash = "\xa1\xaa", one = "\xd2\xbb", middle = "\xd6\xd0";
+    Line line;
+    line.Add(dash, 38, 3).Add(middle, 40, 40).Add(dash, 40, 3).Add(dash, 40, 3, 0);
+    EXPECT_EQ(line.Text(), one + middle + dash + dash);
+}
+
 }  // namespace
 }  // namespace lumigrab::ocr
