@@ -17,7 +17,10 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <unistd.h>
 #include <fstream>
+
+#include <filesystem>
 #include <future>
 #include <sstream>
 
@@ -29,6 +32,15 @@ using test::ScriptedServer;
 using namespace std::chrono_literals;
 
 constexpr auto kBound = 20s;
+
+// Test processes run side by side and each empties the trace when it writes its first line:
+// every process of this program traces into a folder of its own.
+const bool kPrivateTraceFolder = [] {
+    const std::filesystem::path folder =
+        TraceLogFolder() / ("remote-source-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    return ::setenv("TMPDIR", folder.c_str(), 1) == 0;
+}();
 const std::string kStreamHead =
     "HTTP/1.1 200 OK\r\nContent-Type: multipart/x-mixed-replace;boundary=boundarydonotcross"
     "\r\n\r\n--boundarydonotcross\r\n";
@@ -357,6 +369,7 @@ TEST(RemoteSource, TracesTheStreamInItsOwnLog) {
     ASSERT_EQ(source.SetupVideo(camera.Address(), "0", {}, {}, false, 0), S_OK);
     ASSERT_TRUE(source.Run());
     source.Stop();
+    ASSERT_TRUE(kPrivateTraceFolder);
     std::ifstream log(TraceLogFolder() / kHttpTraceFileName);
     std::stringstream text;
     text << log.rdbuf();
