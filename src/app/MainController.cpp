@@ -311,7 +311,15 @@ std::string MainController::WindowTitle(const std::string& ownTitle) const {
 }
 
 std::chrono::milliseconds MainController::SplashTime() const {
-    return std::chrono::milliseconds(std::max(0, settings_.documentDevice.captureWidth / 2));
+    // Half a millisecond per pixel of width: larger sensors take longer to settle. Without a
+    // stored size the camera runs at its own, which is the one that settles.
+    int width = settings_.documentDevice.captureWidth;
+    int height = 0;
+    if (width < 1) {
+        if (CLumigrabClass* document = Facade(DeviceRole::Document))
+            document->GetResolution(width, height);
+    }
+    return std::chrono::milliseconds(std::max(0, width / 2));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -84,6 +84,8 @@ TEST(ControllerStartUp, NoCameraSaysSoAndOffersTheVirtualOne) {
               0u);
     EXPECT_NE(controller.Facade(DeviceRole::Document), nullptr);
     EXPECT_EQ(controller.State().deviceMode, 0);
+    // No size stored: the splash waits for the camera's own 640 pixels of width.
+    EXPECT_EQ(controller.SplashTime(), std::chrono::milliseconds(320));
 }
 
 TEST(ControllerStartUp, SysIniNamesTheDocumentCamera) {
