@@ -585,6 +585,29 @@ void MainController::ExposureFromCamera(bool atStartUp) {
     exposure.sliderEnabled = !exposure.automatic;
 }
 
+std::vector<CLumigrabClass*> MainController::PropertyDialogCameras() const {
+    const int mode = state_.deviceMode;
+    std::vector<DeviceRole> roles{DeviceRole::Document};
+    if (mode == 1 || mode == 5)
+        roles = {DeviceRole::Portrait, DeviceRole::Additional};
+    else if (mode == 2)
+        roles = {DeviceRole::Additional};
+    std::vector<CLumigrabClass*> cameras;
+    for (const DeviceRole role : roles) {
+        if (CLumigrabClass* f = Facade(role))
+            cameras.push_back(f);
+    }
+    return cameras;
+}
+
+void MainController::CameraPropertiesClosed() {
+    const int mode = state_.deviceMode;
+    if (mode == 1 || mode == 2 || mode == 5)
+        return;
+    ExposureFromCamera(false);
+    emit stateChanged();
+}
+
 void MainController::SetAutoExposure(bool on) {
     CLumigrabClass* document = Facade(DeviceRole::Document);
     ExposureControls& exposure = state_.exposure;

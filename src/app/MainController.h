@@ -110,6 +110,14 @@ public:
     CLumigrabClass* Facade(DeviceRole role) const;
     bool IsCapturing() const { return state_.capturing; }
 
+    // The cameras whose property dialogs the camera-properties button opens, in that order:
+    // the portrait and then the additional camera in modes 1 and 5, the additional camera in
+    // mode 2, else the document camera. Cameras that are not there are left out.
+    std::vector<CLumigrabClass*> PropertyDialogCameras() const;
+    // After those dialogs closed: the document camera's exposure, which they may have changed,
+    // is read back into the exposure controls.
+    void CameraPropertiesClosed();
+
     // Shows device mode 0 to 6: stops and hides the roles it does not use, places, shows and
     // runs the others. False when a role it needs is missing or does not run.
     bool ShowRole(int mode);

@@ -3,6 +3,7 @@
 #include "app/MainController.h"
 #include "app/RunningCameraSizes.h"
 #include "camera/LumigrabClass.h"
+#include "ui/CameraPropertiesDlg.h"
 #include "ui/ControlTexts.h"
 #include "ui/DialogFileName.h"
 #include "ui/Icons.h"
@@ -360,9 +361,8 @@ QWidget* CLumigrabDlg::BuildPanelButtons() {
     layout->setSpacing(6);
     auto* settings = CommandButton("settingsButton", IconKind::Settings, box);
     auto* properties = CommandButton("cameraPropertiesButton", IconKind::CameraProperties, box);
-    // The camera's own property dialogs come with their step.
-    properties->setEnabled(false);
     connect(settings, &QPushButton::clicked, this, [this] { OpenSettings(); });
+    connect(properties, &QPushButton::clicked, this, &CLumigrabDlg::ShowCameraProperties);
     auto* exit = CommandButton("exitButton", IconKind::Exit, box);
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
     layout->addWidget(settings);
@@ -508,6 +508,15 @@ void CLumigrabDlg::ChoosePrefix(const std::string& prefix) {
         return;
     controller_.SetPrefix(prefix);
     controller_.SetIndex(0);
+}
+
+void CLumigrabDlg::ShowCameraProperties() {
+    for (CLumigrabClass* camera : controller_.PropertyDialogCameras()) {
+        CCameraPropertiesDlg dialog(*camera, controller_.State().language, this);
+        dialog.exec();
+    }
+    controller_.CameraPropertiesClosed();
+    ShowState();
 }
 
 void CLumigrabDlg::ShowBranding() {

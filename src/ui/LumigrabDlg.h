@@ -79,6 +79,8 @@ private:
     void ShowLayout();
     void ShowThumbnails();
     void EditPrefixList();
+    // The property dialogs of the current role's cameras, one after the other.
+    void ShowCameraProperties();
     void ChoosePrefix(const std::string& prefix);
     // True while a text field has the keyboard focus (single-letter accelerators are typing).
     bool TextFieldHasFocus() const;

@@ -1,5 +1,6 @@
 // The main window over the real controller and the virtual camera, driven through its
 // controls and accelerators with the UI port replaced by the recorder.
+#include "ui/CameraPropertiesDlg.h"
 #include "ui/DialogFileName.h"
 #include "ui/PrefixComboBox.h"
 #include "ui/ThumbnailStripView.h"
@@ -107,6 +108,27 @@ private slots:
         slider->setValue(20);
         QCOMPARE(slider->value(), 12);
         QCOMPARE(f.Child<QLineEdit>("exposureEdit")->text(), QString("12"));
+    }
+
+    void cameraPropertiesDialogSetsTheCameraAndTheExposureFollows() {
+        WindowFixture f;
+        f.WriteSettings({{"Camera", {{"AutoExposure", "false"}, {"Exposure", "10"}}}});
+        QCOMPARE(f.Open(), StartupStatus::Ready);
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<CCameraPropertiesDlg*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            QSlider* exposure = dialog->Slider(true, ExposureDemoCamera::kExposure);
+            QVERIFY(exposure);
+            QCOMPARE(exposure->minimum(), -13);
+            QCOMPARE(exposure->value(), 10);
+            exposure->setValue(-7);
+            dialog->reject();
+        });
+
+        f.Child<QPushButton>("cameraPropertiesButton")->click();
+
+        QCOMPARE(f.Child<QSlider>("exposureSlider")->value(), -7);
+        QCOMPARE(f.Child<QLineEdit>("exposureEdit")->text(), QString("-7"));
     }
 
     void singleLetterAcceleratorsAreTypingInTextFields() {
