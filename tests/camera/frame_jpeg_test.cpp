@@ -98,6 +98,23 @@ TEST(JpegDecoderTest, DamagedInputGivesEmptyImage) {
     }
 }
 
+TEST(JpegDecoderTest, SizeBeyondThePixelLimitIsRefusedBeforeDecoding) {
+    std::vector<uint8_t> jpeg = testing::Jpeg(cv::Mat(16, 16, CV_8UC3, cv::Scalar(9, 99, 199)));
+    // The frame header (SOF0) claims 60000 x 60000 pixels: 10.8 GB of rows for 600 bytes.
+    for (std::size_t i = 0; i + 8 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            for (const std::size_t at : {i + 5, i + 7}) {
+                jpeg[at] = 60000 >> 8;
+                jpeg[at + 1] = 60000 & 0xFF;
+            }
+            break;
+        }
+    }
+    EXPECT_TRUE(DecodeJpegFrame(jpeg.data(), jpeg.size()).empty());
+    JpegDecoder decoder;
+    EXPECT_FALSE(decoder.Start(jpeg.data(), jpeg.size()));
+}
+
 TEST(JpegDecoderTest, CorruptScanDataNeverEndsTheProcess) {
     std::vector<uint8_t> jpeg = Jpeg(TestPicture());
     for (size_t i = jpeg.size() / 3; i < jpeg.size() - 2; i += 7)

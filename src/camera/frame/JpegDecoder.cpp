@@ -1,5 +1,7 @@
 #include "camera/frame/JpegDecoder.h"
 
+#include "imaging/PixelLimit.h"
+
 // jpeglib.h needs FILE and size_t declared first.
 #include <cstdio>
 
@@ -66,6 +68,11 @@ bool JpegDecoder::Start(const uint8_t* data, size_t length) {
     }
     jpeg_mem_src(&info, data, static_cast<unsigned long>(length));
     jpeg_read_header(&info, TRUE);
+    // A header is outside input: a size beyond the station's pixel limit is never allocated.
+    if (!WithinPixelLimit(info.image_width, info.image_height)) {
+        jpeg_abort_decompress(&info);
+        return false;
+    }
     // The library's default output: grey for grey images, RGB for colour ones (written in
     // BGR order directly), anything else (CMYK, YCCK) is not a camera frame we can show.
     if (info.out_color_space == JCS_RGB) {

@@ -36,7 +36,8 @@ public:
     JpegDecoder& operator=(const JpegDecoder&) = delete;
 
     // Reads the header of the image in data (which must stay valid until Finish() or
-    // Abort()). False for damaged data or an output colour space other than grey or RGB.
+    // Abort()). False for damaged data, a size beyond the pixel limit (imaging/PixelLimit.h)
+    // or an output colour space other than grey or RGB.
     bool Start(const uint8_t* data, size_t length);
 
     int Width() const { return width_; }
