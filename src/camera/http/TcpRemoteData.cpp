@@ -145,8 +145,10 @@ void CTcpRemoteData::ReceiveLoop() {
             if (stop_)
                 break;
         }
-        if (!streamed || !unreachable_) {
-            HttpTrace("%s (%d), %s lost, retrying", kName, __LINE__, StoredAddress().c_str());
+        // Once per outage: the retries themselves stay out of the trace.
+        if (!unreachable_) {
+            HttpTrace("%s (%d), %s %s, retrying", kName, __LINE__, StoredAddress().c_str(),
+                      streamed ? "lost" : "cannot be reached");
         }
         unreachable_ = true;
         ShowUnreachable();
