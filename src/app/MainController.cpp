@@ -1030,6 +1030,11 @@ void MainController::ConfirmSettings(SystemSettings confirmed) {
     ApplySettings(confirmed);
 }
 
+void MainController::AddThumbnail(const std::filesystem::path& file) {
+    thumbnails_.Add(file, ReducedThumbnail(file));
+    emit thumbnailsChanged();
+}
+
 bool MainController::CalibrateDocument() {
     CLumigrabClass* document = Facade(DeviceRole::Document);
     std::optional<FacadeCaptureSource> source;

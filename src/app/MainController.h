@@ -129,6 +129,8 @@ public:
     void ConfirmSettings(SystemSettings confirmed);
     // DPI calibration on the document camera; the failure message is shown through the UI port.
     bool CalibrateDocument();
+    // A file a collector wrote (merged page, PDF, TIF) becomes the newest thumbnail.
+    void AddThumbnail(const std::filesystem::path& file);
 
 public slots:
     // Capture: button, Space and Ctrl+E. While one runs, further requests wait their turn.

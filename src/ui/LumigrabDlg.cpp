@@ -4,6 +4,7 @@
 #include "app/RunningCameraSizes.h"
 #include "camera/LumigrabClass.h"
 #include "ui/CameraPropertiesDlg.h"
+#include "ui/CollectorHost.h"
 #include "ui/ControlTexts.h"
 #include "ui/DialogFileName.h"
 #include "ui/Icons.h"
@@ -450,6 +451,10 @@ void CLumigrabDlg::ConnectController() {
     connect(&c, &MainController::stateChanged, this, &CLumigrabDlg::ShowState);
     connect(&c, &MainController::layoutChanged, this, &CLumigrabDlg::ShowLayout);
     connect(&c, &MainController::thumbnailsChanged, this, &CLumigrabDlg::ShowThumbnails);
+    collectors_ = std::make_unique<CCollectorHost>(
+        c, ui_, this, [&c](const std::filesystem::path& written) { c.AddThumbnail(written); });
+    connect(&c, &MainController::savedForCollection, this,
+            [this](const CollectedCapture& capture) { collectors_->Collect(capture); });
 
     const auto button = [this](const char* name) { return findChild<QAbstractButton*>(name); };
     Forward(button("rotateLeftButton"), &QAbstractButton::clicked, [&c] { c.RotateLeft(); });

@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 class QAbstractButton;
 class QButtonGroup;
@@ -32,6 +33,7 @@ class QToolButton;
 namespace lumigrab {
 
 class CMyComboBox;
+class CCollectorHost;
 class CObjectContainer;
 class LogoBox;
 class MainController;
@@ -88,6 +90,7 @@ private:
     MainController& controller_;
     IUiPort& ui_;
     int language_ = -1;
+    std::unique_ptr<CCollectorHost> collectors_;
 
     LogoBox* logo_ = nullptr;
     ThumbnailStripView* thumbnails_ = nullptr;
