@@ -14,12 +14,13 @@ extern const Command kTifCommand;
 extern const Command kMergeCommand;
 extern const Command kBarcodeCommand;
 extern const Command kOcrCommand;
+extern const Command kDevicesCommand;
 
 namespace {
 
 const std::array kCommands = {
     &kSettingsCommand, &kCaptureCommand, &kProcessCommand, &kDetectCommand, &kPdfCommand,
-    &kTifCommand,      &kMergeCommand,   &kBarcodeCommand, &kOcrCommand,
+    &kTifCommand,      &kMergeCommand,   &kBarcodeCommand, &kOcrCommand,    &kDevicesCommand,
 };
 
 }  // namespace
