@@ -1,6 +1,7 @@
 // lumigrab: the desktop program. The main window over the main controller, with the cameras
 // named on the command line or found on the machine.
 #include "app/MainController.h"
+#include "app/UsbDeviceCatalogue.h"
 #include "camera/usb/DeviceChangeMonitor.h"
 #include "ui/LumigrabDlg.h"
 #include "ui/MatImage.h"
@@ -55,8 +56,18 @@ int main(int argc, char** argv) {
     ControllerOptions options;
     options.settingsFile = parser.value(config).toStdString();
     options.programFolder = QCoreApplication::applicationDirPath().toStdString();
-    options.documentCamera = parser.value(camera).toStdString();
-    options.portraitCamera = parser.value(portrait).toStdString();
+    // A USB camera named on the command line goes to the device catalogue, which remembers
+    // the choice in Sys.ini and lets the camera come and go; other sources stay fixed.
+    const std::string documentSource = parser.value(camera).toStdString();
+    const std::string portraitSource = parser.value(portrait).toStdString();
+    const bool usbDocument = UsbDeviceCatalogue::IsUsbCamera(documentSource);
+    const bool usbPortrait = UsbDeviceCatalogue::IsUsbCamera(portraitSource);
+    options.documentCamera = usbDocument ? std::string() : documentSource;
+    options.portraitCamera = usbPortrait ? std::string() : portraitSource;
+    UsbDeviceCatalogue catalogue(usbDocument ? documentSource : std::string(),
+                                 usbPortrait ? portraitSource : std::string(),
+                                 options.programFolder);
+    options.catalogue = &catalogue;
     MainController controller(ui, options);
     CLumigrabDlg window(controller, ui);
     ui.SetParent(&window);

@@ -359,8 +359,9 @@ std::shared_ptr<CLumigrabClass> MainController::OpenCataloguedDocument() {
     facade->SetCompressedStreamMode(settings_.MJPGMODE ? 1 : 0);
     SetStartResolution(*facade, DocumentStartResolution(settings_, settings_.StillCapture, false));
     auto show = [&](bool still) {
-        return facade->ShowVideo(display, device.vendorId, device.productId, "", impl_->previewArea,
-                                 still, 0, notify) == 0;
+        // The device name tells a second camera with the same ids apart (its USB port).
+        return facade->ShowVideo(display, device.vendorId, device.productId, device.deviceName,
+                                 impl_->previewArea, still, 0, notify) == 0;
     };
     bool started = show(settings_.CHANNELS || settings_.StillCapture);
     if (!started && (settings_.StillCapture || settings_.CHANNELS)) {

@@ -254,6 +254,14 @@ bool SystemSettings::Load() {
     Caption = in.Text("PapyrexQt", "Caption");
     KEYFUNC = in.Number("OTHER", "KEYFUNC", 0);
     documentDevice.modelCode = in.Number("Device", "Type", -1);
+    // Only a USB camera is remembered; any other text is dropped.
+    const auto usbCamera = [&](const char* key) {
+        std::string text = in.Text("Device", key);
+        const std::optional<CameraSource> source = ParseCameraSource(text);
+        return source && source->kind == kSourceKindUsb ? text : std::string();
+    };
+    DocCamera = usbCamera("DocCamera");
+    PorCamera = usbCamera("PorCamera");
     ExtraInfo = in.Text("OTHER", "ExtraInfo");
     SecondCut = in.Is("OTHER", "SecondCut", "true");
     if (SecondCut)
@@ -312,6 +320,8 @@ std::vector<SettingsEntry> SystemSettings::Entries() const {
         {"IMAGE", "MULTIDOC", Upper(MULTIDOC)},
         {"OTHER", "ROTATION", Decimal(ROTATION % 360)},
         {"Device", "Type", Decimal(documentDevice.modelCode)},
+        {"Device", "DocCamera", DocCamera},
+        {"Device", "PorCamera", PorCamera},
         {"OTHER", "MERGE", Upper(MERGE)},
         {"OTHER", "RECOGNIZE", Upper(RECOGNIZE)},
         {"IMAGE", "COLOR", Decimal(COLOR)},

@@ -87,6 +87,10 @@ public:
     DeviceDescriptor additionalDevice;  // AdvCamWidth, AdvCamHeight
     int deviceMode = 0;                 // not stored: which roles run and how, 0 to 6
     int modelClass = -1;                // not stored: capability class of the document camera
+    // The USB cameras the user chose for the document and portrait roles ("/dev/videoN" or
+    // "VID:PID[:INDEX]"); empty: the device catalogue chooses.
+    std::string DocCamera;
+    std::string PorCamera;
 
     // --- Camera ---
     int Exposure = -3;
