@@ -2,6 +2,8 @@
 
 #include "camera/MjpgEncoder.h"
 
+#include <opencv2/imgproc.hpp>
+
 #include <linux/input.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -58,6 +60,9 @@ struct FakeVideoSystem::Camera {
     Clock::time_point nextFrame;
     int zeroLengthLeft = 0;
     std::vector<std::vector<std::uint8_t>> buffers;
+    // Which frame each buffer holds: a buffer is written only when it holds another, as the
+    // camera's own transfer costs the capture thread nothing.
+    std::vector<const std::vector<std::uint8_t>*> holds;
     std::deque<unsigned> queued;
     // Frame bytes per format, made once.
     std::map<std::tuple<std::uint32_t, int, int>, std::vector<std::uint8_t>> frames;
@@ -80,7 +85,9 @@ struct FakeVideoSystem::Camera {
         auto it = frames.find(key);
         if (it != frames.end())
             return it->second;
-        const cv::Mat picture = TestPicture(format.width, format.height);
+        cv::Mat picture = TestPicture(format.width, format.height);
+        if (!spec.picture.empty())
+            cv::resize(spec.picture, picture, picture.size(), 0, 0, cv::INTER_AREA);
         std::vector<std::uint8_t> bytes;
         if (format.fourcc == V4L2_PIX_FMT_MJPEG) {
             bytes = *EncodeMjpgFrame(picture, 85);
@@ -443,6 +450,7 @@ int FakeVideoSystem::VideoIoctl(Camera& camera, int fd, const Handle& handle, un
                 static_cast<std::size_t>(camera.format.width) * camera.format.height * 2;
             request->count = std::min(request->count, 8u);
             camera.buffers.assign(request->count, std::vector<std::uint8_t>(size));
+            camera.holds.assign(request->count, nullptr);
             return 0;
         }
         case VIDIOC_QUERYBUF: {
@@ -476,7 +484,10 @@ int FakeVideoSystem::VideoIoctl(Camera& camera, int fd, const Handle& handle, un
             }
             const std::vector<std::uint8_t>& frame = camera.Frame();
             ++camera.served;
-            std::memcpy(camera.buffers[index].data(), frame.data(), frame.size());
+            if (camera.holds[index] != &frame) {
+                std::memcpy(camera.buffers[index].data(), frame.data(), frame.size());
+                camera.holds[index] = &frame;
+            }
             buffer->bytesused = static_cast<unsigned>(frame.size());
             return 0;
         }

@@ -58,6 +58,7 @@ struct FakeCameraSpec {
     int openError = 0;            // errno every open fails with (EACCES, EBUSY)
     bool refuseControls = false;  // every control write fails with EIO
     int zeroLengthFrames = 0;     // the first frames of each stream arrive with no bytes
+    cv::Mat picture;  // shown instead of TestPicture when set (resized to the frame size)
 };
 
 // Brightness, contrast, saturation, hue, sharpness, gamma, white balance with its automatic
