@@ -10,6 +10,7 @@
 #include "app/UiThreadPort.h"
 #include "camera/CameraSource.h"
 #include "camera/LumigrabClass.h"
+#include "camera/usb/UsbCamra.h"
 #include "preview/ShowVideoPro.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <sstream>
@@ -475,8 +477,20 @@ bool MainController::ShowRole(int mode) {
         if (layout.Of(DeviceRole::Document).shown)
             impl_->documentPreviewRect = layout.Of(DeviceRole::Document).rect;
     }
-    if (!ok)
+    if (!ok) {
+        // Two cameras that do not fit the USB bus together: the second one said so after its
+        // lighter fallbacks failed as well.
+        const bool bandwidth =
+            std::any_of(impl_->facades.begin(), impl_->facades.end(), [](const auto& f) {
+                const auto* usb = f ? dynamic_cast<const CUSBCamra*>(f->MainSource()) : nullptr;
+                return usb != nullptr && usb->BandwidthExhausted();
+            });
+        if (bandwidth) {
+            ui_.ShowMessage(MainWindowMessage(MainWindowText::TwoDevicesFailed, settings_.Current),
+                            "", MessageIcon::Error);
+        }
         return false;
+    }
     settings_.deviceMode = mode;
     state_.deviceMode = mode;
     layout_ = layout;

@@ -18,6 +18,11 @@ Variants VariantsOf(MainWindowText text) {
         case MainWindowText::CameraBusy:
             return {"高拍仪设备可能被其他程序占用，请检查", "高拍儀設備已被其他程式佔用",
                     "The device may be used by other programs, please check!"};
+        case MainWindowText::TwoDevicesFailed:
+            return {"USB数据传输率低或人像设备被占用，同时打开两个设备失败！",
+                    "USB資料傳輸率低或人像設備被佔用，同時打開兩個設備失敗！",
+                    "USB data transfer rate is low, or POR-device is be used by other programs, "
+                    "failed to start 2-devices mode"};
         case MainWindowText::DocumentSizeFailed:
             return {"文档设备可能被占用，所选分辨率无法启用",
                     "文檔設備可能被佔用，所選解析度無法啟用",

@@ -10,6 +10,7 @@ enum class MainWindowText {
     NoCamera,               // 29: no camera could be started
     TempFolderFailed,       // 31: the per-user data folder cannot be created
     CameraBusy,             // 32: the camera cannot run
+    TwoDevicesFailed,       // 37: no USB bandwidth for a second camera, or it is held elsewhere
     DocumentSizeFailed,     // 39: the document camera refuses the chosen resolution
     CompanionSizeFailed,    // 40: the portrait or additional camera refuses its resolution
     CameraUnplugged,        // 44: the document camera went away

@@ -112,5 +112,27 @@ TEST(UsbStation, ChosenCameraIsRememberedInSysIni) {
     EXPECT_EQ(file.ReadString("Device", "DocCamera"), "/dev/video2");
 }
 
+TEST(UsbStation, SecondCameraBeyondTheBusBandwidthIsReported) {
+    UsbStation rig;
+    rig.station.Set("IMAGE", "2IMAGEIN1", "0");
+    std::ofstream(rig.station.ProgramFolder() / "VideoDevices.txt") << "POR-01 2222 0001\n";
+    rig.system->SetBusBandwidth(25e6);  // one 640 x 480 YUYV stream at 30 frames, not two
+    rig.system->AddCamera(Webcam("1111", "1-1"));
+    FakeCameraSpec portrait = Webcam("2222", "1-2");
+    portrait.pid = "0001";
+    portrait.formats = {{V4L2_PIX_FMT_YUYV, 640, 480}};
+    portrait.frameRates = {30};
+    rig.system->AddCamera(portrait);
+    UsbDeviceCatalogue catalogue("", "", rig.station.ProgramFolder(), rig.system);
+    MainController controller(rig.ui, rig.Options(catalogue));
+    ASSERT_EQ(controller.Start(), StartupStatus::Ready);
+    ASSERT_NE(controller.Facade(DeviceRole::Portrait), nullptr);
+    EXPECT_FALSE(controller.ShowRole(3));
+    EXPECT_TRUE(Said(rig.ui,
+                     "USB data transfer rate is low, or POR-device is be used by other "
+                     "programs, failed to start 2-devices mode"));
+    controller.Shutdown();
+}
+
 }  // namespace
 }  // namespace lumigrab::testing
