@@ -53,28 +53,31 @@ struct StreamCase {
     const char* name;
     int compressedMode;
     MediaSubtype subtype;
-    int framesBeforeFirst;  // frames the camera sent up to the first one shown
+    int framesWithoutPicture;  // frames the camera sends before the first one shown
 };
 
 class UsbStreaming : public testing::TestWithParam<StreamCase> {};
 
 TEST_P(UsbStreaming, FramesReachTheSlotAfterTheSettlingFrames) {
     UsbRig rig;
-    FakeCameraSpec spec =
-        CameraWith({{V4L2_PIX_FMT_MJPEG, 640, 480}, {V4L2_PIX_FMT_YUYV, 640, 480}});
-    spec.frameRates = {5};  // slow enough that no further frame comes while the test looks
-    const int id = rig.system->AddCamera(spec);
+    const StreamCase& c = GetParam();
+    const int id = rig.system->AddCamera(
+        CameraWith({{V4L2_PIX_FMT_MJPEG, 640, 480}, {V4L2_PIX_FMT_YUYV, 640, 480}}));
+    rig.system->LimitFrames(id, c.framesWithoutPicture);
     auto camera = rig.MakeCamera();
     FrameSlot slot;
-    camera->SetCompressedStreamMode(GetParam().compressedMode);
+    camera->SetCompressedStreamMode(c.compressedMode);
     ASSERT_EQ(camera->SetupVideo("0c45", "6366", "", {}, false, 0), S_OK);
     camera->SetFrameSlot(&slot);
     ASSERT_TRUE(camera->Run());
     EXPECT_EQ(camera->GetState(), kSourceRunning);
 
+    ASSERT_TRUE(WaitUntil([&] { return rig.system->FramesServed(id) == c.framesWithoutPicture; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(slot.IsFull());
+    rig.system->LimitFrames(id, c.framesWithoutPicture + 1);
     ASSERT_TRUE(WaitUntil([&] { return slot.IsFull(); }));
-    EXPECT_EQ(rig.system->FramesServed(id), GetParam().framesBeforeFirst);
-    EXPECT_EQ(slot.Subtype(), GetParam().subtype);
+    EXPECT_EQ(slot.Subtype(), c.subtype);
     EXPECT_EQ(slot.Width(), 640);
     EXPECT_EQ(slot.Height(), 480);
     EXPECT_TRUE(camera->Stop());
@@ -83,9 +86,9 @@ TEST_P(UsbStreaming, FramesReachTheSlotAfterTheSettlingFrames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, UsbStreaming,
-                         testing::Values(StreamCase{"CompressedDropsTwo", 1, kSubtypeMJPG, 3},
+                         testing::Values(StreamCase{"CompressedDropsTwo", 1, kSubtypeMJPG, 2},
                                          StreamCase{"UncompressedShowsTheFirst", 0, kSubtypeYUY2,
-                                                    1}),
+                                                    0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UsbStream, EmptyBuffersAreSkipped) {

@@ -67,6 +67,9 @@ struct FakeVideoSystem::Camera {
     // Frame bytes per format, made once.
     std::map<std::tuple<std::uint32_t, int, int>, std::vector<std::uint8_t>> frames;
     int served = 0;
+    int frameLimit = -1;
+
+    bool HasFrameToServe() const { return frameLimit < 0 || served < frameLimit; }
     std::deque<input_event> buttonEvents;
 
     std::string UsbFolder() const { return "/sys/devices/usb1/" + spec.port; }
@@ -177,6 +180,12 @@ void FakeVideoSystem::PressSnapshotButton(int camera) {
     input_event sync{};
     sync.type = EV_SYN;
     c.buttonEvents.insert(c.buttonEvents.end(), {press, sync, release, sync});
+    changed_.notify_all();
+}
+
+void FakeVideoSystem::LimitFrames(int camera, int frames) {
+    std::lock_guard lock(mutex_);
+    cameras_.at(camera)->frameLimit = frames;
     changed_.notify_all();
 }
 
@@ -470,8 +479,10 @@ int FakeVideoSystem::VideoIoctl(Camera& camera, int fd, const Handle& handle, un
         }
         case VIDIOC_DQBUF: {
             auto* buffer = static_cast<v4l2_buffer*>(argument);
-            if (!camera.streaming || camera.queued.empty() || Clock::now() < camera.nextFrame)
+            if (!camera.streaming || camera.queued.empty() || Clock::now() < camera.nextFrame ||
+                !camera.HasFrameToServe()) {
                 return -EAGAIN;
+            }
             const unsigned index = camera.queued.front();
             camera.queued.pop_front();
             camera.nextFrame = Clock::now() + std::chrono::microseconds(1000000 / camera.frameRate);
@@ -559,7 +570,8 @@ short FakeVideoSystem::Readiness(int fd) {
         return POLLERR | POLLHUP;
     if (it->second.kind == Handle::Kind::Button)
         return camera.buttonEvents.empty() ? 0 : POLLIN;
-    const bool due = camera.streaming && !camera.queued.empty() && Clock::now() >= camera.nextFrame;
+    const bool due = camera.streaming && !camera.queued.empty() &&
+                     Clock::now() >= camera.nextFrame && camera.HasFrameToServe();
     return due ? POLLIN : 0;
 }
 

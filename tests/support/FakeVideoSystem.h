@@ -77,6 +77,9 @@ public:
     void Unplug(int camera);
     void Replug(int camera);
     void PressSnapshotButton(int camera);
+    // The camera stops sending once it has served `frames` frames in all (-1: no limit), until
+    // the limit is raised.
+    void LimitFrames(int camera, int frames);
     // Bytes per second all streams of the bus may take together; 0 is unlimited.
     void SetBusBandwidth(double bytesPerSecond);
     // The control's value as the camera holds it (in driver units).
