@@ -2,6 +2,7 @@
 
 #include "camera/LumigrabClass.h"
 #include "ui/ControlTexts.h"
+#include "ui/StreamFormatDlg.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -61,6 +62,14 @@ CCameraPropertiesDlg::CCameraPropertiesDlg(CLumigrabClass& camera, int language,
                                                QDialogButtonBox::ResetRole);
     defaults->setEnabled(!controls_.empty());
     connect(defaults, &QPushButton::clicked, this, &CCameraPropertiesDlg::RestoreDefaults);
+    // Format, size and frame rate have a dialog of their own where the camera offers them.
+    if (CStreamFormatDlg::UsbCameraOf(camera) != nullptr) {
+        QPushButton* format =
+            buttons->addButton(CStreamFormatDlg::Caption(language), QDialogButtonBox::ActionRole);
+        format->setObjectName("formatButton");
+        connect(format, &QPushButton::clicked, this,
+                [this, language] { CStreamFormatDlg(camera_, language, this).exec(); });
+    }
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);

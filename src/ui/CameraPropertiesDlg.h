@@ -1,6 +1,7 @@
 // The camera's own property dialog: one slider per control the camera offers (the image
 // properties brightness to gain, the camera properties pan to focus), each set on the camera
 // as it moves, and a button that puts every control back to the camera's default.
+// A USB camera adds a button for its format, size and frame rate dialog.
 //
 // Thread rule: a modal dialog on the user-interface thread; the camera stays with its owner.
 #pragma once

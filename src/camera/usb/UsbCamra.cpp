@@ -290,6 +290,14 @@ HRESULT CUSBCamra::SelectResolution(int ordinal) {
     return RepeatSetup();
 }
 
+HRESULT CUSBCamra::SetStreamFormat(const FrameFormat& format, int framesPerSecond) {
+    compressedMode_ = format.fourcc == V4L2_PIX_FMT_MJPEG ? 1 : 0;
+    frameRate_ = framesPerSecond;
+    requestedWidth_ = format.width;
+    requestedHeight_ = format.height;
+    return RepeatSetup();
+}
+
 void CUSBCamra::SetCompressedStreamMode(int mode) {
     compressedMode_ = mode != 0 ? 1 : 0;
 }
@@ -605,6 +613,14 @@ int CUSBCamra::GetResolution(const std::string& vid, const std::string& pid, int
     if (!DeviceFormats(vid, pid, index, formats))
         return kUsbQueryNoDevice;
     return SizeAt(ModeSizes(formats), ordinal, width, height);
+}
+
+std::vector<FrameFormat> CUSBCamra::OfferedFormats() {
+    return EnsureBound() ? formats_ : std::vector<FrameFormat>{};
+}
+
+std::vector<int> CUSBCamra::OfferedFrameRates(const FrameFormat& format) {
+    return EnsureBound() ? ListFrameRates(*system_, fd_, format) : std::vector<int>{};
 }
 
 // --- Properties ---

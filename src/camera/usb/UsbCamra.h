@@ -98,6 +98,16 @@ public:
     bool BandwidthExhausted() const { return bandwidthExhausted_; }
     // The pixel format and size streamed (V4L2 fourcc); zero before set-up.
     FrameFormat StreamFormat() const { return format_; }
+    // Every MJPG and YUYV size the device offers; empty when none is open.
+    std::vector<FrameFormat> OfferedFormats();
+    // The frame rates the device lists for a format and size, fastest first.
+    std::vector<int> OfferedFrameRates(const FrameFormat& format);
+    // The frame rate asked for (-1: the driver's own).
+    int FrameRate() const { return frameRate_; }
+    // Switches the format (its compressed mode), the size and the frame rate together and sets
+    // the device up again with them; the set-up's status. A running stream is left set up but
+    // stopped, as after a resolution change: the owner runs it again.
+    HRESULT SetStreamFormat(const FrameFormat& format, int framesPerSecond);
 
     // Frames dropped right after every set-up of a compressed stream: cameras send them while
     // their exposure and compression settle.
