@@ -63,7 +63,7 @@ CCameraPropertiesDlg::CCameraPropertiesDlg(CLumigrabClass& camera, int language,
     defaults->setEnabled(!controls_.empty());
     connect(defaults, &QPushButton::clicked, this, &CCameraPropertiesDlg::RestoreDefaults);
     // Format, size and frame rate have a dialog of their own where the camera offers them.
-    if (CStreamFormatDlg::UsbCameraOf(camera) != nullptr) {
+    if (CStreamFormatDlg::IsOffered(camera)) {
         QPushButton* format =
             buttons->addButton(CStreamFormatDlg::Caption(language), QDialogButtonBox::ActionRole);
         format->setObjectName("formatButton");

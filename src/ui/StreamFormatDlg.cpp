@@ -41,10 +41,15 @@ QComboBox* NamedCombo(const char* name, QWidget* parent) {
     return box;
 }
 
+CUSBCamra* UsbCameraOf(CLumigrabClass& camera) {
+    return dynamic_cast<CUSBCamra*>(camera.MainSource());
+}
+
 }  // namespace
 
-CUSBCamra* CStreamFormatDlg::UsbCameraOf(CLumigrabClass& camera) {
-    return dynamic_cast<CUSBCamra*>(camera.MainSource());
+bool CStreamFormatDlg::IsOffered(CLumigrabClass& camera) {
+    CUSBCamra* usb = UsbCameraOf(camera);
+    return usb != nullptr && !usb->OfferedFormats().empty();
 }
 
 QString CStreamFormatDlg::Caption(int language) {

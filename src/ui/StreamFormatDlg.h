@@ -23,12 +23,12 @@ class CStreamFormatDlg : public QDialog {
     Q_OBJECT
 
 public:
-    // The facade's main source must be a USB camera (see UsbCameraOf).
+    // Only for a facade that offers the dialog (see IsOffered).
     CStreamFormatDlg(CLumigrabClass& camera, int language, QWidget* parent = nullptr);
 
-    // The facade's USB camera, or null when its source is of another kind (or missing): only
-    // USB cameras offer this dialog.
-    static CUSBCamra* UsbCameraOf(CLumigrabClass& camera);
+    // The facade's main source is a USB camera that is attached and lists formats: other
+    // kinds of source, and a USB camera without device, have nothing to choose from.
+    static bool IsOffered(CLumigrabClass& camera);
     // The dialog's caption, also the text of the button that opens it.
     static QString Caption(int language);
 

@@ -107,7 +107,7 @@ private slots:
         QCOMPARE(rig.system->CurrentFrameRate(rig.id), rateBefore);
     }
 
-    void cameraPropertiesOfferTheFormatDialogForUsbCamerasOnly() {
+    void cameraPropertiesOfferTheFormatDialogOnlyForAnAttachedUsbCamera() {
         UsbRig rig;
         CCameraPropertiesDlg usbProperties(rig.camera, kEnglish);
         auto* format = usbProperties.findChild<QPushButton*>("formatButton");
@@ -123,8 +123,12 @@ private slots:
         format->click();
         QVERIFY(opened);
 
-        CLumigrabClass noSource(false, kSourceKindUsb, [](int) { return nullptr; });
-        CCameraPropertiesDlg otherProperties(noSource, kEnglish);
+        // A USB camera with no device set up has nothing to choose from.
+        CLumigrabClass noDevice(
+            false, kSourceKindUsb, [system = std::make_shared<FakeVideoSystem>()](int) {
+                return std::unique_ptr<CVideoBaseClass>(std::make_unique<CUSBCamra>(system));
+            });
+        CCameraPropertiesDlg otherProperties(noDevice, kEnglish);
         QVERIFY(!otherProperties.findChild<QPushButton*>("formatButton"));
     }
 };
