@@ -126,6 +126,12 @@ private:
     std::function<void(std::filesystem::path, cv::Mat)> addThumbnail_;
 };
 
+void TakeStoredCamera(const std::string& stored, std::string& commandLineChoice) {
+    const std::optional<CameraSource> source = ParseCameraSource(stored);
+    if (commandLineChoice.empty() && source && source->kind != kSourceKindUsb)
+        commandLineChoice = stored;
+}
+
 }  // namespace
 
 struct MainController::Impl {
@@ -191,9 +197,6 @@ StartupStatus MainController::Start() {
 
     settings_.OpenFile(settingsFile);
     settings_.Load();
-    // The command line's camera wins over the one Sys.ini names.
-    if (options_.documentCamera.empty())
-        options_.documentCamera = settings_.DocumentCamera;
     const bool folderReady = SetUpEffectiveFolder(settings_, options_.clock());
     if (!folderReady || !FolderIsWritable(settings_.effectiveFolder)) {
         ui_.ShowMessage(MainWindowMessage(MainWindowText::StorageFolderUnusable, settings_.Current,
@@ -203,6 +206,11 @@ StartupStatus MainController::Start() {
 
     if (options_.catalogue)
         options_.catalogue->FillDescriptors(settings_);
+    // A camera Sys.ini names that is not a USB camera (those are the catalogue's) fills its
+    // role unless the command line named one; the catalogue has just written a USB camera
+    // the command line chose into the same key.
+    TakeStoredCamera(settings_.DocCamera, options_.documentCamera);
+    TakeStoredCamera(settings_.PorCamera, options_.portraitCamera);
 
     ReadControlsFromRecord();
 

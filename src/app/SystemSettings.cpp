@@ -247,21 +247,16 @@ bool SystemSettings::Load() {
     DATEFOLDER = !in.Is("IMAGE", "DATEFOLDER", "0");
     CHANNELS = in.Is("IMAGE", "CHANNELS", "true");
     StillCapture = in.Is("Camera", "StillCapture", "true");
-    DocumentCamera = in.Text("Camera", "DocumentCamera");
-    if (!ParseCameraSource(DocumentCamera))
-        DocumentCamera.clear();
     MJPGMODE = in.Is("OTHER", "MJPGMODE", "TRUE");
     Caption = in.Text("PapyrexQt", "Caption");
     KEYFUNC = in.Number("OTHER", "KEYFUNC", 0);
     documentDevice.modelCode = in.Number("Device", "Type", -1);
-    // Only a USB camera is remembered; any other text is dropped.
-    const auto usbCamera = [&](const char* key) {
+    const auto cameraSource = [&](const char* key) {
         std::string text = in.Text("Device", key);
-        const std::optional<CameraSource> source = ParseCameraSource(text);
-        return source && source->kind == kSourceKindUsb ? text : std::string();
+        return ParseCameraSource(text) ? text : std::string();
     };
-    DocCamera = usbCamera("DocCamera");
-    PorCamera = usbCamera("PorCamera");
+    DocCamera = cameraSource("DocCamera");
+    PorCamera = cameraSource("PorCamera");
     ExtraInfo = in.Text("OTHER", "ExtraInfo");
     SecondCut = in.Is("OTHER", "SecondCut", "true");
     if (SecondCut)
@@ -286,7 +281,6 @@ std::vector<SettingsEntry> SystemSettings::Entries() const {
         {"Camera", "Exposure", Decimal(Exposure)},
         {"Camera", "StillCapture", Lower(StillCapture)},
         {"Camera", "AutoExposure", Lower(AutoExposure)},
-        {"Camera", "DocumentCamera", DocumentCamera},
         {"IMAGE", "NoiseSize", Decimal(NoiseSize)},
         {"IMAGE", "DocCamWidth", Decimal(documentDevice.captureWidth)},
         {"IMAGE", "DocCamHeight", Decimal(documentDevice.captureHeight)},

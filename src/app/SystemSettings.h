@@ -87,8 +87,10 @@ public:
     DeviceDescriptor additionalDevice;  // AdvCamWidth, AdvCamHeight
     int deviceMode = 0;                 // not stored: which roles run and how, 0 to 6
     int modelClass = -1;                // not stored: capability class of the document camera
-    // The USB cameras the user chose for the document and portrait roles ("/dev/videoN" or
-    // "VID:PID[:INDEX]"); empty: the device catalogue chooses.
+    // The cameras of the document and portrait roles, as camera source texts (demo, file:PATH,
+    // http://HOST:PORT/INDEX, /dev/videoN, VID:PID[:INDEX]). A USB camera chosen on the command
+    // line is remembered here; empty: the device catalogue chooses. A text that names no camera
+    // source reads as empty.
     std::string DocCamera;
     std::string PorCamera;
 
@@ -96,10 +98,6 @@ public:
     int Exposure = -3;
     bool AutoExposure = true;
     bool StillCapture = false;
-    // [Camera] DocumentCamera: a camera source text (demo, file:PATH, http://HOST:PORT/INDEX,
-    // /dev/videoN, VID:PID[:INDEX]) that fills the document role instead of the catalogue's
-    // choice; empty: the catalogue decides. A text that names no camera source reads as empty.
-    std::string DocumentCamera;
     bool MJPGMODE = false;  // compressed (MJPG) camera stream
     bool CHANNELS = false;  // set up the still-image pin even without StillCapture
     int CutLeft = 0;

@@ -61,7 +61,7 @@ int RunCaptureCommand(CommandContext& context, std::span<const std::string> args
     LoadCommandSettings(context, settings);
     // Without --camera, the document camera Sys.ini names, else the virtual one.
     const std::string source =
-        chosenCamera.value_or(settings.DocumentCamera.empty() ? "demo" : settings.DocumentCamera);
+        chosenCamera.value_or(settings.DocCamera.empty() ? "demo" : settings.DocCamera);
     // The options apply to each capture's working copy; Sys.ini keeps its own values.
     SystemSettings adjusted = settings;
     if (!ApplyProcessingOptions(*arguments, adjusted, error, CropDefault::FromSettings))
@@ -172,8 +172,8 @@ const std::string kCaptureHelp =
         "default), file:PATH\n"
         "                     (a picture, or a folder of pictures), "
         "http://HOST:PORT/INDEX,\n"
-        "                     /dev/videoN or VID:PID[:INDEX]; without it, [Camera]\n"
-        "                     DocumentCamera of Sys.ini when set\n"
+        "                     /dev/videoN or VID:PID[:INDEX]; without it, [Device]\n"
+        "                     DocCamera of Sys.ini when set\n"
         "  --count N          capture N times in a row (default 1)\n") +
     kProcessingOptionsHelp;
 

@@ -90,7 +90,7 @@ TEST(ControllerStartUp, NoCameraSaysSoAndOffersTheVirtualOne) {
 
 TEST(ControllerStartUp, SysIniNamesTheDocumentCamera) {
     Station station;
-    station.Set("Camera", "DocumentCamera", "demo");
+    station.Set("Device", "DocCamera", "demo");
     RecordingUiPort ui;  // no answer scripted: a question would decline the virtual camera
     MainController controller(ui, station.Options());
     EXPECT_EQ(controller.Start(), StartupStatus::Ready);

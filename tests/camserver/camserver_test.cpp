@@ -87,7 +87,7 @@ TEST(CamServerProgram, UnreachableServerNamedInSysIniIsReportedByLumigrabCli) {
     // Without --camera, capture takes the document camera Sys.ini names.
     const std::filesystem::path config = std::filesystem::temp_directory_path() /
                                          ("camserver-gone-" + std::to_string(::getpid()) + ".ini");
-    std::ofstream(config) << "[Camera]\nDocumentCamera=http://" << address << "/0\n";
+    std::ofstream(config) << "[Device]\nDocCamera=http://" << address << "/0\n";
     const testing::CliResult result = testing::RunCli({"--config", config.string(), "capture"});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_NE(result.err.find("the camera server at " + address + " cannot be reached"),
