@@ -10,27 +10,24 @@
 #include <ctime>
 
 namespace lumigrab {
-namespace {
 
-// The trace folder is usually shared (/tmp): a link or a special file put under the trace's
-// name is never followed, truncated or waited on.
-std::FILE* OpenTrace(const std::filesystem::path& path) {
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+std::FILE* OpenTrace(const std::filesystem::path& path, TraceOpening opening) {
+    const int append = opening == TraceOpening::Append ? O_APPEND : 0;
+    const int fd = ::open(path.c_str(),
+                          O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | append, 0600);
     if (fd < 0)
         return nullptr;
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || ::ftruncate(fd, 0) != 0) {
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        (opening == TraceOpening::Empty && ::ftruncate(fd, 0) != 0)) {
         ::close(fd);
         return nullptr;
     }
-    std::FILE* file = ::fdopen(fd, "w");
+    std::FILE* file = ::fdopen(fd, opening == TraceOpening::Append ? "a" : "w");
     if (file == nullptr)
         ::close(fd);
     return file;
 }
-
-}  // namespace
 
 void TraceFile::WriteV(const char* format, va_list arguments) {
     char message[1024];
@@ -48,7 +45,7 @@ void TraceFile::WriteV(const char* format, va_list arguments) {
     if (!opened_) {
         // One attempt per process: when the folder is not writable the trace stays off.
         opened_ = true;
-        file_ = OpenTrace(TraceLogFolder() / fileName_);
+        file_ = OpenTrace(TraceLogFolder() / fileName_, TraceOpening::Empty);
     }
     if (file_ == nullptr)
         return;

@@ -7,9 +7,17 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 
 namespace lumigrab {
+
+enum class TraceOpening { Empty, Append };
+
+// Opens a trace file for writing, emptied or to append to. The trace folder is usually shared
+// (/tmp): a link or a special file put under the trace's name is never followed, truncated or
+// waited on (nullptr then).
+std::FILE* OpenTrace(const std::filesystem::path& path, TraceOpening opening);
 
 class TraceFile {
 public:

@@ -66,5 +66,33 @@ TEST(TraceFile, LeavesAFifoUnderItsNameAlone) {
     fs::remove(fifo);
 }
 
+TEST(OpenTrace, AppendKeepsWhatIsThereAndEmptyStartsAfresh) {
+    const fs::path path = TraceLogFolder() / "trace-file-test-append.log";
+    std::ofstream(path) << "earlier\n";
+    std::FILE* appended = OpenTrace(path, TraceOpening::Append);
+    ASSERT_NE(appended, nullptr);
+    std::fputs("later\n", appended);
+    std::fclose(appended);
+    EXPECT_EQ(Read(path), "earlier\nlater\n");
+    std::FILE* emptied = OpenTrace(path, TraceOpening::Empty);
+    ASSERT_NE(emptied, nullptr);
+    std::fclose(emptied);
+    EXPECT_EQ(Read(path), "");
+    fs::remove(path);
+}
+
+TEST(OpenTrace, NeitherOpeningFollowsALink) {
+    const fs::path victim = TraceLogFolder() / "trace-file-test-open-victim.txt";
+    const fs::path link = TraceLogFolder() / "trace-file-test-open-link.log";
+    std::ofstream(victim) << "precious";
+    fs::remove(link);
+    fs::create_symlink(victim, link);
+    for (const TraceOpening opening : {TraceOpening::Empty, TraceOpening::Append})
+        EXPECT_EQ(OpenTrace(link, opening), nullptr);
+    EXPECT_EQ(Read(victim), "precious");
+    fs::remove(link);
+    fs::remove(victim);
+}
+
 }  // namespace
 }  // namespace lumigrab

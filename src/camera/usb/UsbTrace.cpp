@@ -1,5 +1,6 @@
 #include "camera/usb/UsbTrace.h"
 
+#include "camera/TraceFile.h"
 #include "util/TraceLogFolder.h"
 
 #include <chrono>
@@ -28,7 +29,7 @@ void WriteLine(const char* line) {
     std::lock_guard lock(traceMutex);
     if (!traceStarted)
         return;
-    std::FILE* file = std::fopen(tracePath.c_str(), "a");
+    std::FILE* file = OpenTrace(tracePath, TraceOpening::Append);
     if (file == nullptr)
         return;
     std::fprintf(file, "%02d/%02d/%04d %02d:%02d:%02d.%03d : %s\n", local.tm_mon + 1, local.tm_mday,
