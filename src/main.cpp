@@ -3,6 +3,7 @@
 #include "app/MainController.h"
 #include "app/UsbDeviceCatalogue.h"
 #include "camera/usb/DeviceChangeMonitor.h"
+#include "ui/DocumentPrinter.h"
 #include "ui/LumigrabDlg.h"
 #include "ui/MatImage.h"
 #include "ui/WidgetUiPort.h"
@@ -68,6 +69,11 @@ int main(int argc, char** argv) {
                                  usbPortrait ? portraitSource : std::string(),
                                  options.programFolder);
     options.catalogue = &catalogue;
+    options.print = [&ui](const SystemSettings& settings, const std::filesystem::path& file) {
+        DocumentPrinter printer(settings.Current, ui);
+        printer.SetSettings(settings);
+        return printer.PrintFile(file);
+    };
     MainController controller(ui, options);
     CLumigrabDlg window(controller, ui);
     ui.SetParent(&window);

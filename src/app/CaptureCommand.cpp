@@ -1,7 +1,10 @@
 #include "app/CaptureCommand.h"
 
+#include "app/CollectorTexts.h"
 #include "app/NameRules.h"
 #include "app/StandardPaths.h"
+#include "output/ImageFileWriter.h"
+#include "output/PdfDocument.h"
 
 #include <system_error>
 
@@ -31,6 +34,52 @@ void ShowThumbnails(const std::vector<std::filesystem::path>& saved, const CImag
         return;
     for (const std::filesystem::path& file : saved)
         followUp->AddThumbnail(file, saver.DisplayImageFor(file));
+}
+
+// Each saved image becomes ⟨image without extension⟩.pdf, shown in the strip with the image's
+// picture; the image is removed once its PDF is written. An image whose PDF cannot be written
+// stays, so nothing taken is lost.
+void TurnIntoPdfs(CaptureReport& report, ICaptureFollowUp* followUp) {
+    for (const std::filesystem::path& image : report.saved) {
+        std::filesystem::path pdf = image;
+        pdf.replace_extension(".pdf");
+        PdfDocument document;
+        std::string error;
+        if (!document.AddImagePage(image, error)) {
+            report.failures.push_back({pdf, pdf.string() + ": " + error});
+            continue;
+        }
+        if (!document.Save(pdf, error)) {
+            report.failures.push_back({pdf, error});
+            continue;
+        }
+        report.pdfs.push_back(pdf);
+        if (followUp)
+            followUp->AddThumbnail(pdf, image);
+        std::error_code ignored;
+        std::filesystem::remove(image, ignored);
+    }
+}
+
+// Each picture is written to a print file beside the captures, printed and removed again.
+// The print file never takes the name of a file already there.
+void PrintPictures(const std::vector<cv::Mat>& images, const SystemSettings& working,
+                   const NameClock& clock, const PrintImageFile& print, CaptureReport& report) {
+    std::filesystem::path printFile = UnusedBasePath(TempBasePath(working.effectiveFolder, clock));
+    printFile += ".bmp";
+    const ImageFileWriter writer;
+    for (const cv::Mat& image : images) {
+        std::string error;
+        if (!writer.WriteImageFile(printFile, image, &error)) {
+            report.failures.push_back({printFile, printFile.string() + ": " + error});
+            continue;
+        }
+        if (print)
+            print(working, printFile);
+        std::error_code ignored;
+        std::filesystem::remove(printFile, ignored);
+    }
+    report.outcome = CaptureOutcome::Printed;
 }
 
 }  // namespace
@@ -65,7 +114,15 @@ CaptureReport RunCapture(SystemSettings& settings, const CaptureCommandInputs& i
     const CaptureDevices& devices = inputs.devices;
     if (!devices.document && !devices.portrait && !devices.additional)
         return report;
+    // Capture as PDF and Copy are the document camera's commands.
+    if (inputs.kind != CaptureKind::Images && !devices.document)
+        return report;
     IUiPort& ui = *inputs.ui;
+    if (inputs.kind == CaptureKind::Pdf && settings.MERGE) {
+        ui.ShowMessage(NoPdfForMergeText(settings.Current), "", MessageIcon::Error);
+        report.outcome = CaptureOutcome::MergeRefused;
+        return report;
+    }
 
     if (settings.Play) {
         if (const std::filesystem::path sound = ShutterSoundFile(); !sound.empty()) {
@@ -78,6 +135,19 @@ CaptureReport RunCapture(SystemSettings& settings, const CaptureCommandInputs& i
         inputs.overrides(working);
 
     const NameClock clock = inputs.clock();
+    if (inputs.kind == CaptureKind::Copy) {
+        const std::vector<cv::Mat> images = GrabAndProcess(working, devices, inputs.grab);
+        settings.customCropRect = working.customCropRect;
+        if (images.empty()) {
+            report.outcome = CaptureOutcome::NoImages;
+            return report;
+        }
+        PrintPictures(images, working, clock, inputs.print, report);
+        return report;
+    }
+    // PDF pages are made from the default format (JPEG, TIF in black-and-white mode).
+    if (inputs.kind == CaptureKind::Pdf)
+        working.IMG_FORMAT = 0;
     const bool collecting = CollectsCaptures(working);
     if (!collecting && working.TypeofImageName == kNamingFixedPrefix &&
         CheckChosenName(working.PREFIX, kIndexDigitBytes) != NameCheck::Accepted) {
@@ -85,8 +155,10 @@ CaptureReport RunCapture(SystemSettings& settings, const CaptureCommandInputs& i
         report.outcome = CaptureOutcome::PrefixRefused;
         return report;
     }
+    const std::optional<std::string> askedExtension =
+        inputs.kind == CaptureKind::Pdf ? std::optional<std::string>("PDF") : std::nullopt;
     report.basePath = collecting ? TempBasePath(working.effectiveFolder, clock)
-                                 : MakeFilePath(NamingInputsOf(working), ui, std::nullopt, clock);
+                                 : MakeFilePath(NamingInputsOf(working), ui, askedExtension, clock);
     if (report.basePath.empty()) {
         report.outcome = CaptureOutcome::Cancelled;
         return report;
@@ -121,12 +193,17 @@ CaptureReport RunCapture(SystemSettings& settings, const CaptureCommandInputs& i
     report.outcome = CaptureOutcome::Saved;
 
     if (collecting) {
-        if (inputs.followUp && !report.saved.empty()) {
+        // Capture as PDF with the multi-page TIF ticked keeps its images under their temporary
+        // names: they join neither the TIF nor a PDF.
+        const bool joins = !(inputs.kind == CaptureKind::Pdf && working.PDFORTIF == 1);
+        if (joins && inputs.followUp && !report.saved.empty()) {
             CollectedCapture capture{report.saved, saver.BarcodeNames(), NamingInputsOf(working),
                                      clock};
             capture.naming.index = claim.index;
             inputs.followUp->CollectSaved(capture);
         }
+    } else if (inputs.kind == CaptureKind::Pdf) {
+        TurnIntoPdfs(report, inputs.followUp);
     } else {
         ShowThumbnails(report.saved, saver, inputs.followUp);
     }

@@ -44,7 +44,20 @@ public:
     virtual void CollectSaved(const CollectedCapture& capture) = 0;
 };
 
+// What the command does with the pictures it takes.
+enum class CaptureKind {
+    Images,  // Capture: image files by the naming rule (or collected)
+    Pdf,     // Capture as PDF: each picture becomes a PDF file (or is collected)
+    Copy     // Copy: each picture is printed and nothing is kept
+};
+
+// Prints an image file with the settings it was taken with; true when the job ran to its end.
+using PrintImageFile =
+    std::function<bool(const SystemSettings& settings, const std::filesystem::path& file)>;
+
 struct CaptureCommandInputs {
+    CaptureKind kind = CaptureKind::Images;
+    PrintImageFile print;  // Copy: the printer (none: Copy prints nothing)
     CaptureDevices devices;
     IUiPort* ui = nullptr;
     ICaptureFollowUp* followUp = nullptr;   // none: the files are just kept
@@ -60,15 +73,19 @@ struct CaptureCommandInputs {
 enum class CaptureOutcome {
     NoDevice,       // no camera facade: nothing happened
     PrefixRefused,  // the fixed-prefix rule's PREFIX is not a usable file name
+    MergeRefused,   // capture as PDF while the merge is ticked: refused with a message
     Cancelled,      // free naming cancelled or the name was refused
     NoImages,       // the cameras delivered nothing; the index stays
-    Saved           // images were processed and handed to the saver (see failures)
+    Saved,          // images were processed and handed to the saver (see failures)
+    Printed         // Copy: the pictures went to the printer; nothing was kept
 };
 
 struct CaptureReport {
     CaptureOutcome outcome = CaptureOutcome::NoDevice;
     std::filesystem::path basePath;
+    // The image files written (Capture as PDF: the images it turned into PDF files and removed).
     std::vector<std::filesystem::path> saved;
+    std::vector<std::filesystem::path> pdfs;  // Capture as PDF: the PDF files written
     std::vector<SaveFailure> failures;
     bool settingsSaved = false;  // the advanced index reached Sys.ini
 };
@@ -85,7 +102,7 @@ NamingInputs NamingInputsOf(const SystemSettings& settings);
 // folder afterwards.
 bool SetUpEffectiveFolder(SystemSettings& settings, const NameClock& clock);
 
-// Runs the capture on the live record.
+// Runs the capture (of `inputs.kind`) on the live record.
 CaptureReport RunCapture(SystemSettings& settings, const CaptureCommandInputs& inputs);
 
 }  // namespace lumigrab

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <optional>
 #include <sstream>
 #include <system_error>
@@ -144,7 +145,7 @@ struct MainController::Impl {
     std::unique_ptr<UiThreadPort> workerPort;
     std::unique_ptr<CBarcodeStage> barcodeStage;  // lives across captures: separator sheets
     std::thread worker;
-    int pendingCaptures = 0;
+    std::deque<CaptureKind> pendingCaptures;  // commands waiting for the running one
     bool started = false;
     bool shutDown = false;
 };
@@ -827,6 +828,10 @@ void MainController::SetBarcodeRecognition(bool on) {
 }
 
 void MainController::DeviceKey() {
+    if (settings_.KEYFUNC == 0) {
+        Copy();
+        return;
+    }
     // The record follows the box at the next refresh, as for a click without its command.
     if (settings_.KEYFUNC == 1 && state_.barcodeEnabled) {
         state_.barcodeTicked = !state_.barcodeTicked;
@@ -859,20 +864,32 @@ void MainController::DeleteThumbnail(int position) {
 // Capture
 
 void MainController::Capture() {
-    if (impl_->shutDown || !impl_->started)
-        return;
-    if (state_.capturing) {
-        ++impl_->pendingCaptures;
-        return;
-    }
-    StartCapture();
+    RequestCapture(CaptureKind::Images);
 }
 
 void MainController::CaptureNotification() {
     Capture();
 }
 
-void MainController::StartCapture() {
+void MainController::CaptureAsPdf() {
+    RequestCapture(CaptureKind::Pdf);
+}
+
+void MainController::Copy() {
+    RequestCapture(CaptureKind::Copy);
+}
+
+void MainController::RequestCapture(CaptureKind kind) {
+    if (impl_->shutDown || !impl_->started)
+        return;
+    if (state_.capturing) {
+        impl_->pendingCaptures.push_back(kind);
+        return;
+    }
+    StartCapture(kind);
+}
+
+void MainController::StartCapture(CaptureKind kind) {
     auto facades = impl_->facades;
     if (!facades[0] && !facades[1] && !facades[2])
         return;
@@ -889,34 +906,44 @@ void MainController::StartCapture() {
         thumbnails_.Add(file, picture);
         emit thumbnailsChanged();
     };
-    const std::chrono::milliseconds firstFrameWait = options_.firstFrameWait;
-    const std::function<NameClock()> clock = options_.clock;
-    impl_->worker = std::thread(
-        [this, facades, working, report, addThumbnail, firstFrameWait, clock]() mutable {
-            std::array<std::unique_ptr<FacadeCaptureSource>, kRoleCount> sources;
-            for (int role = 0; role < kRoleCount; ++role) {
-                if (facades[role])
-                    sources[role] = std::make_unique<FacadeCaptureSource>(*facades[role]);
-            }
-            WorkerFollowUp followUp(*this, addThumbnail);
-            CaptureCommandInputs inputs;
-            inputs.devices = {sources[0].get(), sources[1].get(), sources[2].get()};
-            inputs.ui = impl_->workerPort.get();
-            inputs.followUp = &followUp;
-            inputs.barcodeStage = impl_->barcodeStage.get();
-            inputs.grab.firstFrameWait = firstFrameWait;
-            inputs.clock = clock;
-            *report = RunCapture(*working, inputs);
-            sources = {};
-            // The worker keeps no reference: the facades are let go of on this object's thread,
-            // even when a camera was unplugged meanwhile and this was the last reference.
+    // What the worker is given besides the cameras, the UI port and the follow-up.
+    CaptureCommandInputs given;
+    given.kind = kind;
+    given.grab.firstFrameWait = options_.firstFrameWait;
+    given.clock = options_.clock;
+    if (options_.print) {
+        // The printer works on this thread: the worker waits for each job.
+        given.print = [this](const SystemSettings& settings, const std::filesystem::path& file) {
+            bool printed = false;
             QMetaObject::invokeMethod(
-                this,
-                [this, facades = std::move(facades), working, report] {
-                    FinishCapture(*working, *report);
-                },
-                Qt::QueuedConnection);
-        });
+                this, [&] { printed = options_.print(settings, file); },
+                Qt::BlockingQueuedConnection);
+            return printed;
+        };
+    }
+    impl_->worker = std::thread([this, facades, working, report, addThumbnail, given]() mutable {
+        std::array<std::unique_ptr<FacadeCaptureSource>, kRoleCount> sources;
+        for (int role = 0; role < kRoleCount; ++role) {
+            if (facades[role])
+                sources[role] = std::make_unique<FacadeCaptureSource>(*facades[role]);
+        }
+        WorkerFollowUp followUp(*this, addThumbnail);
+        CaptureCommandInputs inputs = given;
+        inputs.devices = {sources[0].get(), sources[1].get(), sources[2].get()};
+        inputs.ui = impl_->workerPort.get();
+        inputs.followUp = &followUp;
+        inputs.barcodeStage = impl_->barcodeStage.get();
+        *report = RunCapture(*working, inputs);
+        sources = {};
+        // The worker keeps no reference: the facades are let go of on this object's thread,
+        // even when a camera was unplugged meanwhile and this was the last reference.
+        QMetaObject::invokeMethod(
+            this,
+            [this, facades = std::move(facades), working, report] {
+                FinishCapture(*working, *report);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void MainController::FinishCapture(const SystemSettings& working, const CaptureReport& report) {
@@ -940,14 +967,15 @@ void MainController::FinishCapture(const SystemSettings& working, const CaptureR
     }
     emit captureFinished(report.outcome == CaptureOutcome::Saved && !report.saved.empty());
     emit stateChanged();
-    if (impl_->pendingCaptures > 0 && !impl_->shutDown) {
-        --impl_->pendingCaptures;
-        StartCapture();
+    if (!impl_->pendingCaptures.empty() && !impl_->shutDown) {
+        const CaptureKind next = impl_->pendingCaptures.front();
+        impl_->pendingCaptures.pop_front();
+        StartCapture(next);
     }
 }
 
 void MainController::WaitForCapture() {
-    impl_->pendingCaptures = 0;
+    impl_->pendingCaptures.clear();
     // The worker may be waiting for an answer from this thread: keep serving it.
     while (state_.capturing)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

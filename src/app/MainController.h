@@ -65,6 +65,8 @@ struct ControllerOptions {
     OrientationWatchFactory orientationWatch;  // none: DOCCHECK starts nothing
     FrameSourceFactory sourceFactory = CreateFrameSource;
     std::function<NameClock()> clock = &NameClock::Now;
+    // Copy's printer, called on this object's thread; none: Copy prints nothing.
+    PrintImageFile print;
     // How long a capture waits for a camera's first frame.
     std::chrono::milliseconds firstFrameWait{5000};
 };
@@ -137,7 +139,11 @@ public slots:
     void Capture();
     // The camera's snapshot button.
     void CaptureNotification();
-    // Letter P and Ctrl+W: with KEYFUNC 1 toggles barcode recognition.
+    // Capture as PDF: button, Ctrl+Q and O. Waits its turn like Capture.
+    void CaptureAsPdf();
+    // Copy: button, and letter P and Ctrl+W with KEYFUNC 0. Waits its turn like Capture.
+    void Copy();
+    // Letter P and Ctrl+W: with KEYFUNC 0 copies, with KEYFUNC 1 toggles barcode recognition.
     void DeviceKey();
 
     void RotateLeft();
@@ -196,7 +202,8 @@ private:
     void ExposureFromCamera(bool atStartUp);
     void SettleFocus(CLumigrabClass& document);
     void RefocusLater();
-    void StartCapture();
+    void RequestCapture(CaptureKind kind);
+    void StartCapture(CaptureKind kind);
     void FinishCapture(const SystemSettings& working, const CaptureReport& report);
     void WaitForCapture();
     void UpdateOrientationWatch();

@@ -339,18 +339,20 @@ QWidget* CLumigrabDlg::BuildCommandButtons() {
     captureButton_->setMinimumHeight(48);
     layout->addWidget(captureButton_, 0, 0, 1, 2);
     capturePdfButton_ = CommandButton("capturePdfButton", IconKind::CapturePdf, box);
-    const std::pair<const char*, IconKind> kLater[] = {{"copyButton", IconKind::Copy},
-                                                       {"ocrButton", IconKind::TextRecognition},
+    auto* copy = CommandButton("copyButton", IconKind::Copy, box);
+    connect(capturePdfButton_, &QPushButton::clicked, &controller_, &MainController::CaptureAsPdf);
+    connect(copy, &QPushButton::clicked, &controller_, &MainController::Copy);
+    layout->addWidget(capturePdfButton_, 1, 0);
+    layout->addWidget(copy, 1, 1);
+    const std::pair<const char*, IconKind> kLater[] = {{"ocrButton", IconKind::TextRecognition},
                                                        {"recordButton", IconKind::Record},
                                                        {"continuousButton", IconKind::Continuous}};
-    std::vector<QPushButton*> others{capturePdfButton_};
-    for (const auto& [name, icon] : kLater)
-        others.push_back(CommandButton(name, icon, box));
-    for (std::size_t i = 0; i < others.size(); ++i) {
-        // These commands arrive with the collectors, printing, OCR, recording and continuous
-        // capture; until then their buttons are shown but cannot be pressed.
-        others[i]->setEnabled(false);
-        layout->addWidget(others[i], 1 + static_cast<int>(i) / 2, static_cast<int>(i) % 2);
+    for (std::size_t i = 0; i < std::size(kLater); ++i) {
+        // These commands arrive with OCR, recording and continuous capture; until then their
+        // buttons are shown but cannot be pressed.
+        QPushButton* later = CommandButton(kLater[i].first, kLater[i].second, box);
+        later->setEnabled(false);
+        layout->addWidget(later, 2 + static_cast<int>(i) / 2, static_cast<int>(i) % 2);
     }
     return box;
 }

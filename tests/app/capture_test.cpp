@@ -1,6 +1,7 @@
 // The capture command on the plain-files route: base path, pictures, save, follow-up, index.
 #include "FakeCaptureSource.h"
 #include "app/CaptureCommand.h"
+#include "app/CollectorTexts.h"
 #include "app/RecordingUiPort.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <sstream>
 
 namespace lumigrab {
 namespace {
@@ -252,6 +254,96 @@ TEST_F(CaptureTest, RefusedPrefixIsReportedAsSuchAndNothingIsTaken) {
     }
     EXPECT_EQ(StoredIndex(), 7);
     EXPECT_TRUE(fs::is_empty(root_ / "Folivo" / "20240305"));
+}
+
+// The page count pdfinfo reads from a file; 0 when it is not a readable PDF.
+int PdfPageCount(const fs::path& pdf) {
+    std::string output;
+    if (FILE* pipe = popen(("pdfinfo '" + pdf.string() + "' 2>/dev/null").c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe))
+            output += buffer;
+        pclose(pipe);
+    }
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        int pages = 0;
+        if (std::sscanf(line.c_str(), "Pages: %d", &pages) == 1)
+            return pages;
+    }
+    return 0;
+}
+
+std::vector<fs::path> FilesIn(const fs::path& folder) {
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        files.push_back(entry.path());
+    return files;
+}
+
+TEST_F(CaptureTest, CaptureAsPdfTurnsTheJpegIntoAPdfAndKeepsTheChosenFormat) {
+    settings_.IMG_FORMAT = 3;  // PNG
+    inputs_.kind = CaptureKind::Pdf;
+    const CaptureReport report = RunCapture(settings_, inputs_);
+    const fs::path folder = root_ / "Folivo" / "20240305";
+    const fs::path pdf = folder / "IMG00007.pdf";
+    EXPECT_EQ(report.saved, std::vector<fs::path>{folder / "IMG00007.jpg"});
+    EXPECT_EQ(FilesIn(folder), std::vector<fs::path>{pdf});
+    EXPECT_EQ(PdfPageCount(pdf), 1);
+    ASSERT_EQ(followUp_.thumbnails.size(), 1u);
+    EXPECT_EQ(followUp_.thumbnails[0], std::make_pair(pdf, folder / "IMG00007.jpg"));
+    EXPECT_TRUE(followUp_.displayExisted[0]);
+    EXPECT_EQ(settings_.IMG_FORMAT, 3);
+    EXPECT_EQ(settings_.INDEX, 8);
+    EXPECT_EQ(StoredIndex(), 8);
+}
+
+TEST_F(CaptureTest, CaptureAsPdfWithTheMergeTickedIsRefusedAndTakesNothing) {
+    settings_.MERGE = true;
+    inputs_.kind = CaptureKind::Pdf;
+    EXPECT_EQ(RunCapture(settings_, inputs_).outcome, CaptureOutcome::MergeRefused);
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_EQ(ui_.messages[0].text, NoPdfForMergeText(settings_.Current));
+    EXPECT_EQ(ui_.messages[0].icon, MessageIcon::Error);
+    EXPECT_TRUE(fs::is_empty(root_ / "Folivo" / "20240305"));
+    EXPECT_EQ(StoredIndex(), 7);
+}
+
+// One PDF ticked: the picture joins the page collection; multi-page TIF ticked: it stays under
+// its temporary name and joins nothing.
+TEST_F(CaptureTest, CaptureAsPdfWhileCollectingKeepsTheTemporaryImage) {
+    const fs::path temporary = root_ / "Folivo" / "20240305" / "Tmp20240305142233.jpg";
+    inputs_.kind = CaptureKind::Pdf;
+    settings_.PDFORTIF = 2;
+    EXPECT_EQ(RunCapture(settings_, inputs_).saved, std::vector<fs::path>{temporary});
+    EXPECT_EQ(followUp_.collected, std::vector<fs::path>{temporary});
+    fs::remove(temporary);
+    followUp_.collected.clear();
+    settings_.PDFORTIF = 1;
+    EXPECT_EQ(RunCapture(settings_, inputs_).saved, std::vector<fs::path>{temporary});
+    EXPECT_TRUE(followUp_.collected.empty());
+    EXPECT_EQ(FilesIn(temporary.parent_path()), std::vector<fs::path>{temporary});
+    EXPECT_TRUE(followUp_.thumbnails.empty());
+    EXPECT_EQ(settings_.INDEX, 9);
+}
+
+TEST_F(CaptureTest, CopyPrintsEachPictureAndLeavesNoFileNorIndexChange) {
+    std::vector<fs::path> printed;
+    std::vector<bool> existed;
+    inputs_.kind = CaptureKind::Copy;
+    inputs_.print = [&](const SystemSettings&, const fs::path& file) {
+        printed.push_back(file);
+        existed.push_back(fs::file_size(file) > 0);
+        return true;
+    };
+    const fs::path folder = root_ / "Folivo" / "20240305";
+    EXPECT_EQ(RunCapture(settings_, inputs_).outcome, CaptureOutcome::Printed);
+    EXPECT_EQ(printed, std::vector<fs::path>{folder / "Tmp20240305142233.bmp"});
+    EXPECT_EQ(existed, std::vector<bool>{true});
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_TRUE(followUp_.thumbnails.empty());
+    EXPECT_EQ(settings_.INDEX, 7);
+    EXPECT_EQ(StoredIndex(), 7);
 }
 
 }  // namespace
