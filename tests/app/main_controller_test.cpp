@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QThread>
+
 namespace lumigrab::testing {
 namespace {
 
@@ -223,6 +226,46 @@ TEST(ControllerCapture, TargaCaptureShowsItsThumbnailFromTheCopyItRemoves) {
     EXPECT_FALSE(std::filesystem::exists(station.StorageFolder() / "IMG00000.jpg"));
     EXPECT_EQ(controller.Thumbnail(0).file, station.StorageFolder() / "IMG00000.tga");
     EXPECT_FALSE(controller.Thumbnail(0).picture.empty());
+}
+
+// Capture as PDF and Copy asked for while another command runs wait their turn; Copy's print
+// job runs on the controller's thread while its print file exists.
+TEST(ControllerCapture, CaptureAsPdfThenCopyLeaveOnlyThePdf) {
+    Station station;
+    RecordingUiPort ui;
+    ControllerOptions options = station.Options();
+    options.documentCamera = "demo";
+    std::vector<std::filesystem::path> printed;
+    bool printedHere = false;
+    bool fileThere = false;
+    options.print = [&](const SystemSettings&, const std::filesystem::path& file) {
+        printed.push_back(file);
+        printedHere = QThread::currentThread() == QCoreApplication::instance()->thread();
+        fileThere = std::filesystem::is_regular_file(file);
+        return true;
+    };
+    MainController controller(ui, options);
+    ASSERT_EQ(controller.Start(), StartupStatus::Ready);
+    int finished = 0;
+    QObject::connect(&controller, &MainController::captureFinished,
+                     [&finished](bool) { ++finished; });
+    controller.CaptureAsPdf();
+    controller.Copy();
+    ASSERT_TRUE(ServeEventsUntil([&] { return finished == 2; }));
+    QCoreApplication::processEvents();
+    const std::filesystem::path pdf = station.StorageFolder() / "IMG00000.pdf";
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(station.StorageFolder()))
+        files.push_back(entry.path());
+    EXPECT_EQ(files, std::vector<std::filesystem::path>{pdf});
+    EXPECT_EQ(controller.Thumbnail(0).file, pdf);
+    EXPECT_FALSE(controller.Thumbnail(0).picture.empty());
+    EXPECT_FALSE(controller.Thumbnail(1).Filled());
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].extension(), ".bmp");
+    EXPECT_TRUE(printedHere);
+    EXPECT_TRUE(fileThere);
+    EXPECT_EQ(controller.State().index, 1);
 }
 
 TEST(ControllerHotPlug, CameraPulledMidCaptureIsToldOnceAndComesBackWhenPluggedIn) {

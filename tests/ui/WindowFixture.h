@@ -102,6 +102,7 @@ public:
         options.programFolder = Folder();
         options.documentCamera = document;
         options.portraitCamera = portrait;
+        options.print = print;
         options.sourceFactory = [](int kind) -> std::unique_ptr<CVideoBaseClass> {
             if (kind != kSourceKindVirtual)
                 return CreateFrameSource(kind);
@@ -137,6 +138,7 @@ public:
     }
 
     RecordingUiPort ui;
+    PrintImageFile print;  // Copy's printer, set before Open
     std::unique_ptr<MainController> controller;
     std::unique_ptr<CLumigrabDlg> window;
 

@@ -2,6 +2,7 @@
 // controls and accelerators with the UI port replaced by the recorder.
 #include "ui/CameraPropertiesDlg.h"
 #include "ui/DialogFileName.h"
+#include "ui/DocumentPrinter.h"
 #include "ui/PrefixComboBox.h"
 #include "ui/ThumbnailStripView.h"
 #include "ui/WindowFixture.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -148,6 +150,37 @@ private slots:
         button->setFocus();
         QTest::keyClick(button, Qt::Key_P);
         QCOMPARE(barcode->isChecked(), !before);
+    }
+
+    // Copy prints through the print dialog's printer (here a PDF file) and keeps nothing;
+    // O captures as PDF.
+    void copyPrintsAndKeepsNothingWhileOMakesAPdf() {
+        WindowFixture f;
+        const std::filesystem::path sheet = f.Folder() / "sheet.pdf";
+        f.print = [&](const SystemSettings& settings, const std::filesystem::path& file) {
+            DocumentPrinter printer(settings.Current, f.ui, [&](QPrinter& target) {
+                target.setOutputFormat(QPrinter::PdfFormat);
+                target.setOutputFileName(QString::fromStdString(sheet.string()));
+                return true;
+            });
+            printer.SetSettings(settings);
+            return printer.PrintFile(file);
+        };
+        QCOMPARE(f.Open(), StartupStatus::Ready);
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        auto* copy = f.Child<QPushButton>("copyButton");
+        QVERIFY(copy->isEnabled());
+        QVERIFY(f.Capture([&] { copy->click(); }));
+        QVERIFY(std::filesystem::file_size(sheet) > 0);
+        QVERIFY(std::filesystem::is_empty(f.OutputFolder()));
+        QCOMPARE(f.controller->State().index, 0);
+
+        auto* button = f.Child<QPushButton>("captureButton");
+        button->setFocus();
+        QVERIFY(f.Capture([&] { QTest::keyClick(button, Qt::Key_O); }));
+        QVERIFY(std::filesystem::is_regular_file(f.OutputFolder() / "IMG00000.pdf"));
+        QVERIFY(!std::filesystem::exists(f.OutputFolder() / "IMG00000.jpg"));
+        QCOMPARE(f.controller->State().index, 1);
     }
 
     void prefixListEditedFromTheComboIsSavedAndStartsTheIndexAfresh() {
