@@ -31,7 +31,10 @@ const char* OutcomeReason(CaptureOutcome outcome) {
             return "no file name: free naming was cancelled or the name was refused";
         case CaptureOutcome::NoImages:
             return "the camera delivered no picture";
+        case CaptureOutcome::MergeRefused:
+            return "capture as PDF is refused while the merge is on";
         case CaptureOutcome::Saved:
+        case CaptureOutcome::Printed:
             break;
     }
     return "";
