@@ -5,7 +5,6 @@
 #include "recognition/TemplateTags.h"
 
 #include <algorithm>
-#include <new>
 #include <numeric>
 
 namespace lumigrab::ocr {
@@ -41,16 +40,7 @@ double MqdfClassModel::Discriminant(const TplMatrix& x) const {
 }
 
 bool COCRMQDF::Load(const std::string& path) {
-    Release();
-    bool loaded = false;
-    try {
-        loaded = LoadRecords(path);
-    } catch (const std::bad_alloc&) {
-        loaded = false;
-    }
-    if (!loaded)
-        Release();
-    return loaded;
+    return LoadOrRelease(*this, [&] { return LoadRecords(path); });
 }
 
 bool COCRMQDF::LoadRecords(const std::string& path) {

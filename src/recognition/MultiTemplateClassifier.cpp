@@ -5,22 +5,11 @@
 #include "recognition/TemplateTags.h"
 
 #include <algorithm>
-#include <new>
 
 namespace lumigrab::ocr {
 
 bool COCRMultiTpl::Load(const std::string& path) {
-    Release();
-    bool loaded = false;
-    // Memory for a template that cannot be had makes the load fail; the caller reports it.
-    try {
-        loaded = LoadRecords(path);
-    } catch (const std::bad_alloc&) {
-        loaded = false;
-    }
-    if (!loaded)
-        Release();
-    return loaded;
+    return LoadOrRelease(*this, [&] { return LoadRecords(path); });
 }
 
 bool COCRMultiTpl::LoadRecords(const std::string& path) {

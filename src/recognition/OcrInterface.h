@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <string>
 
 namespace lumigrab::ocr {
@@ -23,5 +24,22 @@ public:
     virtual bool RecognizeChar(const std::uint8_t* pixels, int width, int height, char* codes,
                                int n, double* distances) = 0;
 };
+
+// The common frame of Load: starts from an empty classifier, reads the template's records
+// through `loadRecords`, and leaves the classifier empty again when that fails, also when the
+// template asks for more memory than can be had (a failed load, never the end of the program).
+template <class LoadRecords>
+bool LoadOrRelease(COCRInterface& classifier, LoadRecords&& loadRecords) {
+    classifier.Release();
+    bool loaded = false;
+    try {
+        loaded = loadRecords();
+    } catch (const std::bad_alloc&) {
+        loaded = false;
+    }
+    if (!loaded)
+        classifier.Release();
+    return loaded;
+}
 
 }  // namespace lumigrab::ocr
