@@ -11,6 +11,17 @@
 
 namespace lumigrab {
 
+TraceTime TraceTimeNow() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    TraceTime time;
+    time.milliseconds = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        1000);
+    localtime_r(&seconds, &time.local);
+    return time;
+}
+
 std::FILE* OpenTrace(const std::filesystem::path& path, TraceOpening opening) {
     const int append = opening == TraceOpening::Append ? O_APPEND : 0;
     const int fd = ::open(path.c_str(),
@@ -33,13 +44,7 @@ void TraceFile::WriteV(const char* format, va_list arguments) {
     char message[1024];
     std::vsnprintf(message, sizeof message, format, arguments);
 
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const int milliseconds = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
-        1000);
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    const TraceTime time = TraceTimeNow();
 
     std::lock_guard lock(mutex_);
     if (!opened_) {
@@ -49,8 +54,8 @@ void TraceFile::WriteV(const char* format, va_list arguments) {
     }
     if (file_ == nullptr)
         return;
-    std::fprintf(file_, "Time: %02d:%02d:%02d.%03d - %s\n", local.tm_hour, local.tm_min,
-                 local.tm_sec, milliseconds, message);
+    std::fprintf(file_, "Time: %02d:%02d:%02d.%03d - %s\n", time.local.tm_hour, time.local.tm_min,
+                 time.local.tm_sec, time.milliseconds, message);
     std::fflush(file_);
 }
 

@@ -7,12 +7,20 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
 
 namespace lumigrab {
 
 enum class TraceOpening { Empty, Append };
+
+// The moment a trace line is written: local calendar time and its milliseconds.
+struct TraceTime {
+    std::tm local{};
+    int milliseconds = 0;
+};
+TraceTime TraceTimeNow();
 
 // Opens a trace file for writing, emptied or to append to. The trace folder is usually shared
 // (/tmp): a link or a special file put under the trace's name is never followed, truncated or

@@ -3,7 +3,6 @@
 #include "camera/TraceFile.h"
 #include "util/TraceLogFolder.h"
 
-#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
@@ -18,13 +17,7 @@ bool traceStarted = false;
 std::filesystem::path tracePath;
 
 void WriteLine(const char* line) {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const int milliseconds = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
-        1000);
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    const TraceTime time = TraceTimeNow();
 
     std::lock_guard lock(traceMutex);
     if (!traceStarted)
@@ -32,8 +25,9 @@ void WriteLine(const char* line) {
     std::FILE* file = OpenTrace(tracePath, TraceOpening::Append);
     if (file == nullptr)
         return;
+    const std::tm& local = time.local;
     std::fprintf(file, "%02d/%02d/%04d %02d:%02d:%02d.%03d : %s\n", local.tm_mon + 1, local.tm_mday,
-                 local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec, milliseconds,
+                 local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec, time.milliseconds,
                  line);
     std::fclose(file);
 }
