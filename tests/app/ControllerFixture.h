@@ -182,6 +182,13 @@ public:
         return options;
     }
 
+    // The same, with the virtual camera as the document camera.
+    ControllerOptions DemoOptions() const {
+        ControllerOptions options = Options();
+        options.documentCamera = "demo";
+        return options;
+    }
+
     std::shared_ptr<std::vector<long>> exposureWrites = std::make_shared<std::vector<long>>();
     std::shared_ptr<std::atomic<bool>> usbPlugged = std::make_shared<std::atomic<bool>>(true);
 

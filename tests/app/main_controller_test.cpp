@@ -69,8 +69,7 @@ TEST(ControllerStartUp, UnusableStorageFolderIsReportedAndTheStartGoesOn) {
     std::ofstream(station.Folder() / "plain-file") << "x";
     station.Set("FILE", "FOLDPATH", (station.Folder() / "plain-file" / "captures").string());
     RecordingUiPort ui;
-    ControllerOptions options = station.Options();
-    options.documentCamera = "demo";
+    ControllerOptions options = station.DemoOptions();
     MainController controller(ui, options);
     EXPECT_EQ(controller.Start(), StartupStatus::Ready);
     EXPECT_TRUE(Mentions(ui, (station.Folder() / "plain-file" / "captures").string()));
@@ -115,8 +114,7 @@ TEST(ControllerStartUp, StoredRotationOf270ReplaysAsOneLeftTurn) {
     station.Set("OTHER", "ROTATION", "270");
     RecordingUiPort ui;
     TurnRecordingDisplay display;
-    ControllerOptions options = station.Options();
-    options.documentCamera = "demo";
+    ControllerOptions options = station.DemoOptions();
     {
         MainController controller(ui, options);
         controller.SetPreviewDisplay(DeviceRole::Document, &display);
@@ -134,8 +132,7 @@ TEST(ControllerStartUp, MultiDocumentHoldsCollectingOffAndRecognitionOn) {
     Station station;
     station.Set("IMAGE", "MULTIDOC", "TRUE");
     RecordingUiPort ui;
-    ControllerOptions options = station.Options();
-    options.documentCamera = "demo";
+    ControllerOptions options = station.DemoOptions();
     MainController controller(ui, options);
     ASSERT_EQ(controller.Start(), StartupStatus::Ready);
     const MainWindowState& state = controller.State();
@@ -151,8 +148,7 @@ TEST(ControllerCapture, DemoCaptureWritesTheNextNumberedFileAndAdvancesTheIndex)
     Station station;
     station.Set("IMAGE", "INDEX", "7");
     RecordingUiPort ui;
-    ControllerOptions options = station.Options();
-    options.documentCamera = "demo";
+    ControllerOptions options = station.DemoOptions();
     MainController controller(ui, options);
     ASSERT_EQ(controller.Start(), StartupStatus::Ready);
     CaptureAndWait(controller);
@@ -172,8 +168,7 @@ TEST(ControllerCapture, FreeNameIsAskedOnTheControllersThreadDuringTheCapture) {
     RecordingUiPort ui;
     ui.ScriptFreeName(std::string("page one"));
     ui.ScriptFreeName(std::nullopt);  // the second capture is cancelled
-    ControllerOptions options = station.Options();
-    options.documentCamera = "demo";
+    ControllerOptions options = station.DemoOptions();
     MainController controller(ui, options);
     ASSERT_EQ(controller.Start(), StartupStatus::Ready);
     std::vector<bool> saved;
@@ -191,8 +186,7 @@ TEST(ControllerCapture, FreeNameIsAskedOnTheControllersThreadDuringTheCapture) {
 TEST(ControllerCapture, StripShowsTheLastFourCapturesOldestAtTheTop) {
     Station station;
     RecordingUiPort ui;
-    ControllerOptions options = station.Options();
-    options.documentCamera = "demo";
+    ControllerOptions options = station.DemoOptions();
     MainController controller(ui, options);
     ASSERT_EQ(controller.Start(), StartupStatus::Ready);
     // Five requests at once: they run one after the other.
@@ -217,8 +211,7 @@ TEST(ControllerCapture, TargaCaptureShowsItsThumbnailFromTheCopyItRemoves) {
     Station station;
     station.Set("IMAGE", "IMG_FORMAT", "6");
     RecordingUiPort ui;
-    ControllerOptions options = station.Options();
-    options.documentCamera = "demo";
+    ControllerOptions options = station.DemoOptions();
     MainController controller(ui, options);
     ASSERT_EQ(controller.Start(), StartupStatus::Ready);
     CaptureAndWait(controller);
@@ -233,8 +226,7 @@ TEST(ControllerCapture, TargaCaptureShowsItsThumbnailFromTheCopyItRemoves) {
 TEST(ControllerCapture, CaptureAsPdfThenCopyLeaveOnlyThePdf) {
     Station station;
     RecordingUiPort ui;
-    ControllerOptions options = station.Options();
-    options.documentCamera = "demo";
+    ControllerOptions options = station.DemoOptions();
     std::vector<std::filesystem::path> printed;
     bool printedHere = false;
     bool fileThere = false;
@@ -310,8 +302,7 @@ TEST(ControllerOrientation, DetectedAngleTurnsTheDocumentBackAndShutdownStopsThe
     Station station;
     station.Set("IMAGE", "DOCCHECK", "TRUE");
     RecordingUiPort ui;
-    ControllerOptions options = station.Options();
-    options.documentCamera = "demo";
+    ControllerOptions options = station.DemoOptions();
     OrientationReports reports;
     bool stopped = false;
     options.orientationWatch = [&](CLumigrabClass&, OrientationReports given) {
@@ -334,8 +325,7 @@ TEST(ControllerShutdown, CropBoxComesBackAndIsStoredWhereItWasLeft) {
     station.Set("IMAGE", "CUTPAGETYPE", "2");
     station.Set("POSITION", "Document", "10,20,300,400");
     RecordingUiPort ui;
-    ControllerOptions options = station.Options();
-    options.documentCamera = "demo";
+    ControllerOptions options = station.DemoOptions();
     {
         MainController controller(ui, options);
         ASSERT_EQ(controller.Start(), StartupStatus::Ready);
@@ -380,8 +370,7 @@ TEST(ControllerSettings, ConfirmedDialogStoresTheResolutionOfThisRunsCalibration
     Station station;
     station.Set("IMAGE", "REFDPI", "250.000000");
     RecordingUiPort ui;
-    ControllerOptions options = station.Options();
-    options.documentCamera = "demo";
+    ControllerOptions options = station.DemoOptions();
     MainController controller(ui, options);
     ASSERT_EQ(controller.Start(), StartupStatus::Ready);
     EXPECT_FLOAT_EQ(controller.Settings().REFDPI, 250.0f);
@@ -396,8 +385,7 @@ TEST(ControllerSettings, ConfirmedDialogStoresTheResolutionOfThisRunsCalibration
 TEST(ControllerSettings, FailedCalibrationShowsItsMessageAndKeepsTheResolution) {
     Station station;
     RecordingUiPort ui;
-    ControllerOptions options = station.Options();
-    options.documentCamera = "demo";  // a page, not a card
+    ControllerOptions options = station.DemoOptions();  // a page, not a card
     MainController controller(ui, options);
     ASSERT_EQ(controller.Start(), StartupStatus::Ready);
     ui.messages.clear();
@@ -413,8 +401,7 @@ TEST(ControllerCamera, ExposureSliderMovesOneUnitPerNotification) {
     station.Set("Camera", "AutoExposure", "false");
     station.Set("Camera", "Exposure", "10");
     RecordingUiPort ui;
-    ControllerOptions options = station.Options();
-    options.documentCamera = "demo";
+    ControllerOptions options = station.DemoOptions();
     MainController controller(ui, options);
     ASSERT_EQ(controller.Start(), StartupStatus::Ready);
     EXPECT_TRUE(controller.State().exposure.sliderEnabled);
@@ -431,8 +418,7 @@ TEST(ControllerCamera, ExposureSliderMovesOneUnitPerNotification) {
 TEST(ControllerCamera, AutomaticExposureAtStartUpSetsOneAboveTheRange) {
     Station station;
     RecordingUiPort ui;
-    ControllerOptions options = station.Options();
-    options.documentCamera = "demo";
+    ControllerOptions options = station.DemoOptions();
     MainController controller(ui, options);
     ASSERT_EQ(controller.Start(), StartupStatus::Ready);
     ASSERT_FALSE(station.exposureWrites->empty());
@@ -461,8 +447,7 @@ TEST(ControllerModes, SwitchCyclesDocumentPortraitAndBoth) {
     Station station;
     station.Set("IMAGE", "2IMAGEIN1", "0");
     RecordingUiPort ui;
-    ControllerOptions options = station.Options();
-    options.documentCamera = "demo";
+    ControllerOptions options = station.DemoOptions();
     options.portraitCamera = "demo";
     MainController controller(ui, options);
     controller.SetPreviewArea({0, 0, 1000, 800});
