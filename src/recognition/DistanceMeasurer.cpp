@@ -30,6 +30,25 @@ double SumOfTerms(const TplMatrix& a, const TplMatrix& b, Term term) {
     return sum;
 }
 
+// Sums term(a_i, b_i) in eight independent lanes: without reassociation the compiler keeps one
+// running sum, which is as slow as the addition's latency; separate lanes become vector lanes.
+template <typename Term>
+float SumOfFloatTerms(const float* a, const float* b, std::size_t n, Term term) {
+    constexpr std::size_t kLanes = 8;
+    float lanes[kLanes] = {};
+    std::size_t i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+        for (std::size_t lane = 0; lane < kLanes; ++lane)
+            lanes[lane] += term(a[i + lane], b[i + lane]);
+    }
+    for (; i < n; ++i)
+        lanes[0] += term(a[i], b[i]);
+    float sum = 0.0f;
+    for (const float lane : lanes)
+        sum += lane;
+    return sum;
+}
+
 }  // namespace
 
 int CCityDistanceMeasurerImp::Compute(const TplMatrix& a, const TplMatrix& b,
@@ -54,6 +73,18 @@ int CCosineDistanceMeasurerImp::Compute(const TplMatrix& a, const TplMatrix& b,
         return 1;
     distance = 1.0 - SumOfTerms(a, b, [](double x, double y) { return x * y; });
     return 0;
+}
+
+float CCityDistanceMeasurerImp::Compute(const float* a, const float* b, std::size_t n) const {
+    return SumOfFloatTerms(a, b, n, [](float x, float y) { return std::fabs(x - y); });
+}
+
+float CL2DistanceMeasurerImp::Compute(const float* a, const float* b, std::size_t n) const {
+    return SumOfFloatTerms(a, b, n, [](float x, float y) { return (x - y) * (x - y); });
+}
+
+float CCosineDistanceMeasurerImp::Compute(const float* a, const float* b, std::size_t n) const {
+    return 1.0f - SumOfFloatTerms(a, b, n, [](float x, float y) { return x * y; });
 }
 
 std::unique_ptr<CDistanceMeasurer> CreateDistanceMeasurer(std::string_view name) {

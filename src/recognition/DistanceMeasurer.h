@@ -5,6 +5,7 @@
 
 #include "recognition/TplMatrix.h"
 
+#include <cstddef>
 #include <memory>
 #include <string_view>
 
@@ -15,24 +16,30 @@ public:
     virtual ~CDistanceMeasurer() = default;
     // 0 and the distance in `distance`, or 1 when the shapes differ.
     virtual int Compute(const TplMatrix& a, const TplMatrix& b, double& distance) const = 0;
+    // The same distance between two float vectors of n elements, summed in several lanes so
+    // that the loop vectorizes: the classifier's coarse stage runs it against every class.
+    virtual float Compute(const float* a, const float* b, std::size_t n) const = 0;
 };
 
 // Sum of absolute differences.
 class CCityDistanceMeasurerImp final : public CDistanceMeasurer {
 public:
     int Compute(const TplMatrix& a, const TplMatrix& b, double& distance) const override;
+    float Compute(const float* a, const float* b, std::size_t n) const override;
 };
 
 // Sum of squared differences (no square root).
 class CL2DistanceMeasurerImp final : public CDistanceMeasurer {
 public:
     int Compute(const TplMatrix& a, const TplMatrix& b, double& distance) const override;
+    float Compute(const float* a, const float* b, std::size_t n) const override;
 };
 
 // 1 minus the dot product; the vectors are expected at unit length.
 class CCosineDistanceMeasurerImp final : public CDistanceMeasurer {
 public:
     int Compute(const TplMatrix& a, const TplMatrix& b, double& distance) const override;
+    float Compute(const float* a, const float* b, std::size_t n) const override;
 };
 
 // "City", "L2" or "Cos" (any case); anything else none.

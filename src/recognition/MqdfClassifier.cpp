@@ -123,6 +123,9 @@ bool COCRMQDF::LoadRecords(const std::string& path) {
     if (path_.transform && !models_.empty() &&
         static_cast<std::size_t>(path_.transform->Rows()) != dims)
         return false;
+    meanTable_.reserve(models_.size() * dims);
+    for (const MqdfClassModel& model : models_)
+        meanTable_.insert(meanTable_.end(), model.mean.F64(), model.mean.F64() + dims);
     return true;
 }
 
@@ -130,6 +133,7 @@ void COCRMQDF::Release() {
     path_.Clear();
     models_.clear();
     codes_.clear();
+    meanTable_.clear();
 }
 
 bool COCRMQDF::RecognizeChar(const std::uint8_t* pixels, int width, int height, char* codes, int n,
@@ -145,14 +149,14 @@ bool COCRMQDF::RecognizeChar(const std::uint8_t* pixels, int width, int height, 
     TplMatrix column = *x;
     column.Reshape(static_cast<int>(column.Count()), 1);
 
-    // Coarse stage: the C nearest means, earlier classes first on equal distances.
+    // Coarse stage: the C nearest means, earlier classes first on equal distances. It compares
+    // the vector with every class, so it runs on floats stored one class after another.
     const std::size_t wanted = std::min<std::size_t>(std::max(20, n), models_.size());
+    const std::size_t dims = column.Count();
+    const std::vector<float> vector(column.F64(), column.F64() + dims);
     std::vector<std::pair<double, std::size_t>> coarse(models_.size());
-    for (std::size_t i = 0; i < models_.size(); ++i) {
-        double distance = 0.0;
-        path_.distance->Compute(models_[i].mean, column, distance);
-        coarse[i] = {distance, i};
-    }
+    for (std::size_t i = 0; i < models_.size(); ++i)
+        coarse[i] = {path_.distance->Compute(meanTable_.data() + i * dims, vector.data(), dims), i};
     std::partial_sort(coarse.begin(), coarse.begin() + wanted, coarse.end());
     coarse.resize(wanted);
 

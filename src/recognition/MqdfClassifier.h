@@ -43,6 +43,8 @@ private:
     FeaturePath path_;
     std::vector<MqdfClassModel> models_;
     std::vector<std::string> codes_;  // two bytes each, parallel to models_
+    // The class means as floats, one after another in class order, for the coarse stage.
+    std::vector<float> meanTable_;
 };
 
 }  // namespace lumigrab::ocr

@@ -173,6 +173,32 @@ TEST(DistanceMeasures, CityL2AndCosineByName) {
     EXPECT_EQ(CreateDistanceMeasurer("L1"), nullptr);
 }
 
+// The coarse stage's float form of each measure agrees with the matrix form, also over a length
+// that leaves a tail after the vector lanes.
+class FloatDistance : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FloatDistance, AgreesWithTheMatrixForm) {
+    constexpr int kLength = 19;
+    TplMatrix a(kTplFloat64, kLength, 1);
+    TplMatrix b(kTplFloat64, kLength, 1);
+    std::vector<float> fa, fb;
+    for (int i = 0; i < kLength; ++i) {
+        a.F64()[i] = 0.05 * ((i * 7) % 11) - 0.2;
+        b.F64()[i] = 0.03 * ((i * 5) % 13) - 0.1;
+        fa.push_back(static_cast<float>(a.F64()[i]));
+        fb.push_back(static_cast<float>(b.F64()[i]));
+    }
+    const std::unique_ptr<CDistanceMeasurer> measure = CreateDistanceMeasurer(GetParam());
+    double expected = 0.0;
+    ASSERT_EQ(measure->Compute(a, b, expected), 0);
+    EXPECT_NEAR(measure->Compute(fa.data(), fb.data(), kLength), expected, 1e-5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Measures, FloatDistance, ::testing::Values("City", "L2", "Cos"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
+
 TEST(MqdfClassifier, LowerCaseKindLoadsAndTheNearerClassWins) {
     const fs::path path = TempFile("bars.tpl");
     testing::WriteShapeTemplate(
