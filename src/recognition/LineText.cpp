@@ -69,6 +69,16 @@ bool IsLetter(const std::vector<std::string>& pieces, std::size_t i) {
            std::isalpha(static_cast<unsigned char>(pieces[i][0]));
 }
 
+// A mark whose middle lies in the upper half of the line's characters.
+bool HighInLine(const cv::Rect& rect, int baseline, int charHeight) {
+    return rect.y + rect.height / 2 < baseline - charHeight / 2;
+}
+
+// A dot is about as tall as wide; a comma or an apostrophe has a tail.
+bool DotShaped(const cv::Rect& rect) {
+    return rect.height <= 1.3 * rect.width;
+}
+
 // The single-byte character corrected by its size and place in the line.
 char Corrected(char c, const cv::Rect& rect, int baseline, int charHeight, double capitalHeight,
                bool digitNear, bool letterNear) {
@@ -84,11 +94,9 @@ char Corrected(char c, const cv::Rect& rect, int baseline, int charHeight, doubl
             return digitNear ? '0' : 'O';
         return static_cast<char>(std::toupper(lower));
     }
-    const int middle = rect.y + rect.height / 2;
-    const bool high = middle < baseline - charHeight / 2;
+    const bool high = HighInLine(rect, baseline, charHeight);
     if (c == ',' || c == '\'' || c == '.') {
-        // A dot is about as tall as wide; a comma or an apostrophe has a tail.
-        if (rect.height <= 1.3 * rect.width)
+        if (DotShaped(rect))
             return high ? c : '.';
         return high ? '\'' : ',';
     }
@@ -108,6 +116,23 @@ std::string ChineseOneOrDash(const std::vector<std::string>& pieces, std::size_t
     return pieces[i];
 }
 
+bool IsChinese(const std::vector<std::string>& pieces, std::size_t i) {
+    return i < pieces.size() && pieces[i].size() == 2 &&
+           static_cast<unsigned char>(pieces[i][0]) >= 0xB0;
+}
+
+// Commas, apostrophes and single quotes differ in their place only: a tailed mark that hangs
+// at the bottom of the line is a comma, the full-width one between Chinese characters.
+std::string CommaByPlace(const std::string& piece, bool chineseNear, const cv::Rect& rect,
+                         int baseline, int charHeight) {
+    static const std::string kTailedMarks[] = {",", "'", "`", "\xa1\xae", "\xa1\xaf", "\xa3\xac"};
+    if (std::find(std::begin(kTailedMarks), std::end(kTailedMarks), piece) ==
+            std::end(kTailedMarks) ||
+        DotShaped(rect) || HighInLine(rect, baseline, charHeight))
+        return piece;
+    return chineseNear ? "\xa3\xac" : ",";
+}
+
 }  // namespace
 
 std::string ComposeLineText(const std::vector<std::string>& pieces,
@@ -121,7 +146,9 @@ std::string ComposeLineText(const std::vector<std::string>& pieces,
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         if (pieces[i] == " ")
             continue;
-        std::string piece = ChineseOneOrDash(pieces, i, rects[i], charHeight);
+        const bool chineseNear = IsChinese(pieces, i - 1) || IsChinese(pieces, i + 1);
+        std::string piece = CommaByPlace(ChineseOneOrDash(pieces, i, rects[i], charHeight),
+                                         chineseNear, rects[i], baseline, charHeight);
         if (IsSingleByte(piece)) {
             const bool digitNear = IsDigit(pieces, i - 1) || IsDigit(pieces, i + 1);
             const bool letterNear = IsLetter(pieces, i - 1) || IsLetter(pieces, i + 1);

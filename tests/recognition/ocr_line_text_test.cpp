@@ -46,6 +46,34 @@ TEST(LineText, CommaAndApostropheByPlaceDotByShape) {
     EXPECT_EQ(line.Text(), "a's,.");
 }
 
+// A tailed mark read as a quote or a comma of either width is a comma when it hangs at the
+// bottom of the line, the full-width one between Chinese characters, and a quote when high.
+struct MarkCase {
+    const char* name;
+    std::string mark;
+    int drop;  // bottom of the mark below the baseline; negative is above
+    std::string expected;
+};
+
+class TailedMark : public ::testing::TestWithParam<MarkCase> {};
+
+TEST_P(TailedMark, IsACommaAtTheBottomOnly) {
+    const std::string middle = "\xd6\xd0", text = "\xce\xc4";
+    Line chinese;
+    chinese.Add(middle, 40, 40).Add(GetParam().mark, 6, 12, 2, GetParam().drop).Add(text, 40, 40);
+    EXPECT_EQ(chinese.Text(), middle + GetParam().expected + text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Marks, TailedMark,
+    ::testing::Values(MarkCase{"RightQuoteLow", "\xa1\xaf", 4, "\xa3\xac"},
+                      MarkCase{"LeftQuoteLow", "\xa1\xae", 0, "\xa3\xac"},
+                      MarkCase{"ApostropheLow", "'", 4, "\xa3\xac"},
+                      MarkCase{"AsciiCommaLow", ",", 4, "\xa3\xac"},
+                      MarkCase{"RightQuoteHigh", "\xa1\xaf", -28, "\xa1\xaf"},
+                      MarkCase{"FullWidthCommaHigh", "\xa3\xac", -28, "\xa3\xac"}),
+    [](const ::testing::TestParamInfo<MarkCase>& info) { return std::string(info.param.name); });
+
 TEST(LineText, WideGapsBetweenLatinCharactersAreWordSpaces) {
     Line line;
     line.Add("a", 18, 28).Add("n", 18, 28, 3).Add("d", 18, 40, 16).Add("|", 4, 40, 3);
