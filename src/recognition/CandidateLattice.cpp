@@ -13,13 +13,47 @@ namespace {
 // Printed Chinese characters fill a roughly square cell; a Chinese class read from a cut much
 // narrower than the line's characters is a component of a wider character (the hand of "pai",
 // the ear of "bu"), which the lattice would otherwise prefer to the whole character.
+constexpr double kNarrowestShare = 0.55;
+
+bool IsHanzi(const std::string& code) {
+    return static_cast<unsigned char>(code[0]) >= 0xB0 && code[1] != '\0';
+}
+
 bool NarrowHanzi(const std::string& code, int width, int charHeight) {
-    const auto lead = static_cast<unsigned char>(code[0]);
-    constexpr double kNarrowestShare = 0.55;
-    return lead >= 0xB0 && code[1] != '\0' && width < kNarrowestShare * charHeight;
+    return IsHanzi(code) && width < kNarrowestShare * charHeight;
 }
 
 }  // namespace
+
+void DropPiecesOfCharacters(std::vector<LatticeItem>& items, int charHeight) {
+    std::vector<cv::Rect> characters;
+    for (const LatticeItem& item : items) {
+        if (item.rect.width >= kNarrowestShare * charHeight && !item.candidates.empty() &&
+            item.candidates.front().text.size() == 2 && IsHanzi(item.candidates.front().text))
+            characters.push_back(item.rect);
+    }
+    std::erase_if(items, [&](const LatticeItem& item) {
+        if (item.rect.width >= kNarrowestShare * charHeight)
+            return false;
+        const int left = item.rect.x;
+        const int right = item.rect.x + item.rect.width;
+        return std::any_of(characters.begin(), characters.end(), [&](const cv::Rect& c) {
+            return c.x <= left && right <= c.x + c.width;
+        });
+    });
+}
+
+bool ReadsAsChinese(const std::vector<std::string>& pieces, const std::vector<cv::Rect>& rects) {
+    int chinese = 0;
+    int latin = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (pieces[i].size() == 2 && IsHanzi(pieces[i]))
+            chinese += rects[i].width;
+        else if (pieces[i] != " ")
+            latin += rects[i].width;
+    }
+    return chinese > latin;
+}
 
 std::optional<int> EstimateCharHeight(const cv::Mat& lineImage) {
     std::vector<std::vector<cv::Point>> contours;

@@ -56,4 +56,15 @@ std::vector<LatticeItem> BuildCandidateLattice(const cv::Mat& lineImage, const c
                                                const CharacterClassifier& classify,
                                                double rejectDistance, std::size_t wanted);
 
+// The cuts inside an accepted Chinese character are its radicals and strokes. Simple shapes
+// such as a bar, a bracket or an i match any single stroke closely, so left in the lattice
+// they would outscore the whole character. Drops every item narrower than a Chinese
+// character (0.55 character heights) that lies within the columns of an item of at least that
+// width whose best candidate is a Chinese character. Meant for lines that read as Chinese:
+// in Latin text two narrow letters can make up a Chinese-looking shape.
+void DropPiecesOfCharacters(std::vector<LatticeItem>& items, int charHeight);
+
+// True when the line's Chinese characters are wider together than its other characters.
+bool ReadsAsChinese(const std::vector<std::string>& pieces, const std::vector<cv::Rect>& rects);
+
 }  // namespace lumigrab::ocr

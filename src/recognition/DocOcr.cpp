@@ -163,15 +163,21 @@ std::string CDocOCR::RecognizeLine(const cv::Mat& lineImage, const cv::Mat& gray
         }
         return answer;
     };
-    const std::vector<LatticeItem> items =
+    std::vector<LatticeItem> items =
         BuildCandidateLattice(lineImage, grayCrop, classify, rejectDistance, wanted);
     if (items.empty())
         return {};
-    const std::vector<LatticePath> paths = DecodeLattice(items);
+    std::vector<LatticePath> paths = DecodeLattice(items);
     if (paths.empty())
         return {};
-    return ComposeLineText(paths.front().pieces, paths.front().rects,
-                           EstimateCharHeight(lineImage).value_or(0));
+    const int charHeight = EstimateCharHeight(lineImage).value_or(0);
+    if (ReadsAsChinese(paths.front().pieces, paths.front().rects)) {
+        DropPiecesOfCharacters(items, charHeight);
+        paths = DecodeLattice(std::move(items));
+        if (paths.empty())
+            return {};
+    }
+    return ComposeLineText(paths.front().pieces, paths.front().rects, charHeight);
 }
 
 }  // namespace lumigrab::ocr

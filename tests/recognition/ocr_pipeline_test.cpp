@@ -243,6 +243,26 @@ TEST(LatticeDecoder, BestMeanScoreChoosesTheSegmentation) {
     EXPECT_TRUE(DecodeLattice({}).empty());
 }
 
+TEST(LatticeDecoder, RadicalsInsideAChineseCharacterGiveWayToIt) {
+    // A 30-pixel character read as "ten thousand" and, cut in two, as a bar and a bracket
+    // that score better one by one; then a lone bar beside it.
+    const std::string hanzi = "\xcd\xf2";
+    std::vector<LatticeItem> items = {Item(0, 29, hanzi, 0.7), Item(0, 9, "|", 0.95),
+                                      Item(14, 29, "]", 0.95), Item(34, 41, "|", 0.9)};
+    ASSERT_EQ(DecodeLattice(items).front().text, "|]|");
+    DropPiecesOfCharacters(items, 30);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(DecodeLattice(items).front().text, hanzi + "|");
+}
+
+TEST(LatticeDecoder, LineReadsAsChineseWhenItsChineseCharactersAreWider) {
+    const std::string hanzi = "\xcd\xf2";
+    const std::vector<cv::Rect> rects = {{0, 0, 30, 30}, {32, 0, 10, 30}, {44, 0, 12, 30}};
+    EXPECT_TRUE(ReadsAsChinese({hanzi, "l", " "}, rects));
+    EXPECT_FALSE(ReadsAsChinese({hanzi, "l", "l"}, {rects[1], rects[0], rects[2]}));
+    EXPECT_FALSE(ReadsAsChinese({"i", "n", " "}, rects));
+}
+
 TEST(ReadingOrder, SideBySideJoinWithSixBlanksRowsWithLineEnds) {
     std::vector<TextBlock> blocks = {
         {"d", {0, 100, 100, 20}},
