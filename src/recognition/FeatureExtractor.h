@@ -29,8 +29,9 @@ public:
     TplMatrix Extract(const TplMatrix& image, int unused = 0) const override;
 };
 
-// By name, any case: "None" gives the base extractor, a name starting with "GRA" the gradient
-// extractor; anything else none.
+// By name, any case: "None" gives the base extractor; names starting with "HVH", "CCF", "PPF",
+// "GBF", "StrokePos", "GAB" or "GRA", and the name "CrossLine", give the extractors of those
+// families; anything else, or a Gabor name whose parameters cannot be used, none.
 std::unique_ptr<CFeatureExtractor> CreateFeatureExtractor(std::string_view name);
 
 }  // namespace lumigrab::ocr

@@ -26,8 +26,8 @@ public:
     TplMatrix Normalize(const TplMatrix& image) const override;
 };
 
-// By the first two characters of `name`, any case: "LN" gives the linear normalizer; anything
-// else none.
+// By the first two characters of `name`, any case: "LN" gives the linear normalizer, "BI" the
+// bi-moment and "B2" its aspect-keeping variant (MomentNormalizers.h); anything else none.
 std::unique_ptr<CImageNormalizer> CreateNormalizer(std::string_view name);
 
 }  // namespace lumigrab::ocr

@@ -1,5 +1,7 @@
 #include "recognition/ImageNormalizer.h"
 
+#include "recognition/InkBrightness.h"
+#include "recognition/MomentNormalizers.h"
 #include "recognition/OcrNames.h"
 
 #include <opencv2/imgproc.hpp>
@@ -30,29 +32,6 @@ InkBox FindInkBox(const TplMatrix& image) {
     return box;
 }
 
-// Brings the mean of the pixels of at least 5 to 128; the faint ones are scaled alike.
-void NormalizeBrightness(cv::Mat& image) {
-    double sum = 0.0;
-    int count = 0;
-    for (int y = 0; y < image.rows; ++y) {
-        const std::uint8_t* row = image.ptr<std::uint8_t>(y);
-        for (int x = 0; x < image.cols; ++x) {
-            if (row[x] >= 5) {
-                sum += row[x];
-                ++count;
-            }
-        }
-    }
-    if (count == 0)
-        return;
-    const double mean = sum / count;
-    for (int y = 0; y < image.rows; ++y) {
-        std::uint8_t* row = image.ptr<std::uint8_t>(y);
-        for (int x = 0; x < image.cols; ++x)
-            row[x] = static_cast<std::uint8_t>(std::min(255.0, 128.0 * row[x] / mean));
-    }
-}
-
 }  // namespace
 
 TplMatrix CLinearNormalizerImp::Normalize(const TplMatrix& image) const {
@@ -80,13 +59,17 @@ TplMatrix CLinearNormalizerImp::Normalize(const TplMatrix& image) const {
 
     cv::Mat resized(kSide, kSide, CV_8UC1, result.U8());
     cv::resize(square, resized, resized.size(), 0, 0, cv::INTER_LINEAR);
-    NormalizeBrightness(resized);
+    NormalizeInkBrightness(resized);
     return result;
 }
 
 std::unique_ptr<CImageNormalizer> CreateNormalizer(std::string_view name) {
     if (StartsWithNoCase(name, "LN"))
         return std::make_unique<CLinearNormalizerImp>();
+    if (StartsWithNoCase(name, "BI"))
+        return std::make_unique<CBiMomentNormalizerImp>();
+    if (StartsWithNoCase(name, "B2"))
+        return std::make_unique<CB2MomentNormalizerImp>();
     return nullptr;
 }
 

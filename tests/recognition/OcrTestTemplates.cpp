@@ -35,24 +35,28 @@ cv::Mat ShapeInk(Shape shape, int size) {
     return ink;
 }
 
-TplMatrix Feature(const cv::Mat& character) {
+TplMatrix Feature(const cv::Mat& character, const TemplateNames& names) {
     TplMatrix image(kTplUInt8, character.rows, character.cols);
     for (int r = 0; r < character.rows; ++r)
         std::memcpy(image.U8() + static_cast<std::size_t>(r) * character.cols,
                     character.ptr<unsigned char>(r), character.cols);
-    TplMatrix column =
-        CGradientFeatureExtractorImp().Extract(CLinearNormalizerImp().Normalize(image)).ToFloat64();
+    TplMatrix column = CreateFeatureExtractor(names.extractor)
+                           ->Extract(CreateNormalizer(names.normalizer)->Normalize(image))
+                           .ToFloat64();
     column.Reshape(static_cast<int>(column.Count()), 1);
     return column;
 }
 
 void WriteShapeTemplate(const std::filesystem::path& path, const std::string& kind,
-                        const std::vector<ShapeClass>& classes, double a) {
+                        const std::vector<ShapeClass>& classes, double a,
+                        const TemplateNames& names) {
     CCmmFileOperatorImp file;
     if (file.Open(path.string(), true) != 0)
         return;
     file.WriteString(kind);
-    for (const char* text : {"-Normalizer", "LN", "-Feature", "GRA", "-Similarity", "L2"})
+    for (const std::string& text :
+         {std::string("-Normalizer"), names.normalizer, std::string("-Feature"), names.extractor,
+          std::string("-Similarity"), names.distance})
         file.WriteString(text);
     file.WriteString("a comment record");
     auto scalar = [](double value) {
@@ -61,7 +65,7 @@ void WriteShapeTemplate(const std::filesystem::path& path, const std::string& ki
         return m;
     };
     for (const ShapeClass& c : classes) {
-        const TplMatrix mean = Feature(ShapeInk(c.shape, kShapeSize));
+        const TplMatrix mean = Feature(ShapeInk(c.shape, kShapeSize), names);
         file.WriteString("+" + c.code);
         file.WriteMatrix(mean);
         file.WriteMatrix(TplMatrix(kTplFloat64, 0, static_cast<int>(mean.Count())));

@@ -19,17 +19,27 @@ inline constexpr int kShapeSize = 40;
 enum class Shape { HorizontalBar, VerticalBar, Cross, Box };
 cv::Mat ShapeInk(Shape shape, int size);
 
-// The LN + GRA feature of a character image, as a 512 x 1 column of 64-bit floats.
-TplMatrix Feature(const cv::Mat& character);
+// What a template names: its normalizer, feature extractor and distance measure.
+struct TemplateNames {
+    std::string normalizer = "LN";
+    std::string extractor = "GRA";
+    std::string distance = "L2";
+};
+
+// The feature of a character image under `names` (by default LN + GRA, 512 values), as a
+// column of 64-bit floats.
+TplMatrix Feature(const cv::Mat& character, const TemplateNames& names = {});
 
 struct ShapeClass {
     std::string code;  // one or two GBK bytes
     Shape shape;
 };
 
-// An MQDF template (LN, GRA, L2, no transform, no eigenvectors) with one class per shape. The
-// discriminant is |x - mean|^2 / a, so a large `a` brings genuine shapes far below 0.32.
+// An MQDF template (by default LN, GRA, L2; no transform, no eigenvectors) with one class per
+// shape. The discriminant is |x - mean|^2 / a, so a large `a` brings genuine shapes far below
+// 0.32.
 void WriteShapeTemplate(const std::filesystem::path& path, const std::string& kind,
-                        const std::vector<ShapeClass>& classes, double a = 1.0);
+                        const std::vector<ShapeClass>& classes, double a = 1.0,
+                        const TemplateNames& names = {});
 
 }  // namespace lumigrab::ocr::testing
