@@ -11,7 +11,7 @@
 namespace lumigrab::ocr {
 
 TplMatrix CCrossLineFeatureExtractor::Extract(const TplMatrix& image, int) const {
-    if (!image.Valid() || image.Type() != kTplUInt8) {
+    if (!image.Valid()) {
         std::fputs("Input parameter pCharacter is null.\n", stdout);
         return {};
     }
@@ -26,7 +26,7 @@ TplMatrix CCrossLineFeatureExtractor::Extract(const TplMatrix& image, int) const
         return {};
     }
     TplMatrix feature(kTplInt32, grid.Count(), 4);
-    if (grid.Empty())
+    if (grid.Empty() || image.Type() != kTplUInt8)
         return feature;
     for (int orientation = 0; orientation < 4; ++orientation) {
         const InkStep step = kInkOrientations[orientation];

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -316,6 +317,12 @@ TEST(CrossLines, MissingImageIsNamedOnStandardOutput) {
     const TplMatrix feature = CCrossLineFeatureExtractor(1, 3).Extract(TplMatrix());
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Input parameter pCharacter is null.\n");
     EXPECT_FALSE(feature.Valid());
+    // An image of another element type is there: no message, no marks.
+    ::testing::internal::CaptureStdout();
+    const TplMatrix floats = CCrossLineFeatureExtractor(1, 3).Extract(TplMatrix(kTplFloat32, 8, 8));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    ASSERT_EQ(floats.Count(), 256u);
+    EXPECT_EQ(std::count(floats.I32(), floats.I32() + 256, 0), 256);
 }
 
 // ---- Skeletons and stroke-direction planes -----------------------------------------------
