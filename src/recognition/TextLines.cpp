@@ -28,6 +28,32 @@ std::vector<std::vector<cv::Point>> OuterContours(cv::Mat& image) {
     return contours;
 }
 
+// Dots, accents and faint strokes are too small or too weak for the stroke-contrast image, so
+// no region covers them. Character ink that no region covers joins the line when it lies in a
+// column of the region, no further above or below the region than half the region's height
+// in that column: the dot of an i, not the descender of the line above.
+void AddMarksBesideTheRegion(cv::Mat& lineImage, const cv::Mat& characters, const cv::Mat& mask,
+                             const cv::Mat& claimed) {
+    for (int c = 0; c < mask.cols; ++c) {
+        int top = -1;
+        int bottom = -1;
+        for (int r = 0; r < mask.rows; ++r) {
+            if (mask.at<unsigned char>(r, c) != 0) {
+                top = top < 0 ? r : top;
+                bottom = r;
+            }
+        }
+        if (top < 0)
+            continue;
+        const int reach = (bottom - top + 1) / 2;
+        const int last = std::min(mask.rows - 1, bottom + reach);
+        for (int r = std::max(0, top - reach); r <= last; ++r) {
+            if (claimed.at<unsigned char>(r, c) == 0 && characters.at<unsigned char>(r, c) != 0)
+                lineImage.at<unsigned char>(r, c) = 255;
+        }
+    }
+}
+
 }  // namespace
 
 cv::Mat StrokeContrast(const cv::Mat& gray, int m) {
@@ -85,9 +111,10 @@ std::vector<TextLine> FindTextLines(const cv::Mat& lineImage, const cv::Mat& cha
         cv::drawContours(lines, spread, 0, 255, cv::FILLED, cv::LINE_8);
     }
 
-    std::vector<TextLine> found;
-    const std::vector<std::vector<cv::Point>> regions = OuterContours(lines);
-    for (const std::vector<cv::Point>& region : regions) {
+    // The regions, and which pixels any region covers.
+    std::vector<std::pair<cv::Rect, cv::Mat>> regions;
+    cv::Mat claimed = cv::Mat::zeros(lines.size(), CV_8UC1);
+    for (const std::vector<cv::Point>& region : OuterContours(lines)) {
         const cv::Rect box = cv::boundingRect(region);
         if (static_cast<long long>(box.width) * box.height < kMinimumLineArea)
             continue;
@@ -95,9 +122,17 @@ std::vector<TextLine> FindTextLines(const cv::Mat& lineImage, const cv::Mat& cha
         cv::Mat mask = cv::Mat::zeros(grown.size(), CV_8UC1);
         cv::drawContours(mask, std::vector<std::vector<cv::Point>>{region}, 0, 255, cv::FILLED,
                          cv::LINE_8, cv::noArray(), INT_MAX, -grown.tl());
+        cv::Mat covered = claimed(grown);
+        cv::bitwise_or(covered, mask, covered);
+        regions.emplace_back(grown, std::move(mask));
+    }
+
+    std::vector<TextLine> found;
+    for (const auto& [rect, mask] : regions) {
         TextLine line;
-        cv::bitwise_and(characters(grown), mask, line.image);
-        line.rect = grown;
+        cv::bitwise_and(characters(rect), mask, line.image);
+        AddMarksBesideTheRegion(line.image, characters(rect), mask, claimed(rect));
+        line.rect = rect;
         found.push_back(std::move(line));
     }
     return found;

@@ -189,6 +189,25 @@ TEST(TextLines, NeighbouringBlobsMergeIntoLinesAndSmallRegionsDrop) {
     EXPECT_EQ(lines[0].image.at<unsigned char>(21 - 19, 45), 0) << "paper between blobs";
 }
 
+TEST(TextLines, DotAboveAShortStemJoinsTheLineFarInkDoesNot) {
+    // Ink 0 on paper 255. The line: a tall stem (rows 20 to 49) and four short ones (rows 32 to
+    // 49). Only the character image holds a dot over the third short stem and, further up, a
+    // speck over the fourth, as the stroke-contrast image loses them.
+    cv::Mat strokes(100, 140, CV_8UC1, cv::Scalar(255));
+    strokes(cv::Rect(24, 20, 6, 30)).setTo(0);
+    for (int i = 0; i < 4; ++i)
+        strokes(cv::Rect(40 + 16 * i, 32, 6, 18)).setTo(0);
+    cv::Mat characters = strokes.clone();
+    characters(cv::Rect(72, 25, 6, 4)).setTo(0);
+    characters(cv::Rect(88, 20, 3, 2)).setTo(0);
+    const std::vector<TextLine> lines = FindTextLines(strokes, characters);
+    ASSERT_EQ(lines.size(), 1u);
+    const cv::Rect rect = lines[0].rect;
+    ASSERT_TRUE(rect.contains({88, 20}));
+    EXPECT_EQ(lines[0].image.at<unsigned char>(26 - rect.y, 74 - rect.x), 255) << "dot";
+    EXPECT_EQ(lines[0].image.at<unsigned char>(20 - rect.y, 89 - rect.x), 0) << "speck";
+}
+
 TEST(CandidateLattice, WideSegmentIsSplitAtProfileMinimaUntilNarrowerThanTheLimit) {
     std::vector<int> profile(60, 0);
     for (int c = 5; c < 55; ++c)
