@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
                                  usbPortrait ? portraitSource : std::string(),
                                  options.programFolder);
     options.catalogue = &catalogue;
+    options.captureSizes = &catalogue;
     options.print = [&ui](const SystemSettings& settings, const std::filesystem::path& file) {
         DocumentPrinter printer(settings.Current, ui);
         printer.SetSettings(settings);

@@ -48,6 +48,7 @@
 namespace lumigrab {
 
 class CLumigrabClass;
+class ICaptureSizeCatalogue;
 class IPreviewDisplay;
 struct CaptureReport;
 
@@ -61,7 +62,10 @@ struct ControllerOptions {
     // instead of the catalogue; empty: the catalogue decides.
     std::string documentCamera;
     std::string portraitCamera;
-    IDeviceCatalogue* catalogue = nullptr;     // none: no USB camera is looked for
+    IDeviceCatalogue* catalogue = nullptr;  // none: no USB camera is looked for
+    // The settings dialog's capture sizes and model defaults (the USB catalogue); none: each
+    // role offers the size its camera runs at.
+    ICaptureSizeCatalogue* captureSizes = nullptr;
     OrientationWatchFactory orientationWatch;  // none: DOCCHECK starts nothing
     FrameSourceFactory sourceFactory = CreateFrameSource;
     std::function<NameClock()> clock = &NameClock::Now;
@@ -110,6 +114,8 @@ public:
     const ThumbnailSlot& Thumbnail(int position) const { return thumbnails_.At(position); }
     // The facade of a role, or null; the window reaches the overlays through its preview.
     CLumigrabClass* Facade(DeviceRole role) const;
+    // What the catalogue says about capture sizes; null without one.
+    ICaptureSizeCatalogue* CaptureSizes() const { return options_.captureSizes; }
     bool IsCapturing() const { return state_.capturing; }
 
     // The cameras whose property dialogs the camera-properties button opens, in that order:

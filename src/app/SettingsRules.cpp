@@ -36,7 +36,7 @@ std::optional<SizeItem> ParseSizeItem(const std::string& text) {
 }
 
 std::optional<int> ResolutionForWidth(int defaultDpi, int chosenWidth, int defaultWidth) {
-    if (defaultWidth < 1)
+    if (defaultWidth < 1 || defaultDpi < 1)
         return std::nullopt;
     const long long dpi = static_cast<long long>(defaultDpi) * chosenWidth / defaultWidth;
     if (dpi > std::numeric_limits<int>::max() || dpi < std::numeric_limits<int>::min())

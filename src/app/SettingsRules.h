@@ -40,8 +40,8 @@ std::string SizeItemText(const SizeItem& size);
 std::optional<SizeItem> ParseSizeItem(const std::string& text);
 
 // The resolution that goes with a chosen capture width: default resolution x chosen width /
-// default width, truncated. Nothing when the default width is not known (below 1) or the result
-// would not fit an int.
+// default width, truncated. Nothing when the default width or resolution is not known (below 1,
+// as for models whose default size is the camera's largest) or the result would not fit an int.
 std::optional<int> ResolutionForWidth(int defaultDpi, int chosenWidth, int defaultWidth);
 
 // The watermark colours in list order red, green, blue, white, black (0x00BBGGRR values).

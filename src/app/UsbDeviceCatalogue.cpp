@@ -92,6 +92,42 @@ bool UsbDeviceCatalogue::StreamsMjpg(const DeviceDescriptor& device) {
     return catalogue.StreamsMjpg(device.vendorId, device.productId);
 }
 
+std::vector<SizeItem> UsbDeviceCatalogue::OfferedSizes(DeviceRole role,
+                                                       const DeviceDescriptor& device) {
+    if (device.vendorId.empty())
+        return {};
+    const CatalogueRole catalogueRole = role == DeviceRole::Portrait     ? CatalogueRole::Portrait
+                                        : role == DeviceRole::Additional ? CatalogueRole::Additional
+                                                                         : CatalogueRole::Document;
+    CVideoDevice catalogue(types_, system_);
+    std::vector<SizeItem> sizes;
+    for (const OfferedResolution& offered :
+         catalogue.OfferedResolutions(catalogueRole, device.modelCode, device.vendorId,
+                                      device.productId, device.streamsMjpg ? 1 : 0)) {
+        sizes.push_back({offered.width, offered.height});
+    }
+    return sizes;
+}
+
+std::optional<SizeItem> UsbDeviceCatalogue::DefaultCaptureSize(const DeviceDescriptor& device,
+                                                               int& dpi) {
+    CVideoDevice catalogue(types_, system_);
+    CaptureDefaults defaults;
+    if (!catalogue.DefaultCaptureSize(device.modelCode, device.vendorId, device.productId,
+                                      defaults)) {
+        return std::nullopt;
+    }
+    dpi = defaults.dpi;
+    return SizeItem{defaults.width, defaults.height};
+}
+
+std::optional<SizeItem> UsbDeviceCatalogue::PortraitPreviewSize(int modelCode) {
+    const cv::Size preview = CVideoDevice::PortraitPreviewSize(modelCode);
+    if (preview.width < 1 || preview.height < 1)
+        return std::nullopt;
+    return SizeItem{preview.width, preview.height};
+}
+
 bool UsbDeviceCatalogue::HasStillPin(const DeviceDescriptor& device) {
     CVideoDevice catalogue(types_, system_);
     return catalogue.HasStillPin(device.vendorId, device.productId, device.modelCode);

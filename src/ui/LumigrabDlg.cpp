@@ -1,7 +1,7 @@
 #include "ui/LumigrabDlg.h"
 
+#include "app/CameraCaptureSizes.h"
 #include "app/MainController.h"
-#include "app/RunningCameraSizes.h"
 #include "camera/LumigrabClass.h"
 #include "ui/CameraPropertiesDlg.h"
 #include "ui/CollectorHost.h"
@@ -375,8 +375,8 @@ QWidget* CLumigrabDlg::BuildPanelButtons() {
 }
 
 void CLumigrabDlg::OpenSettings() {
-    // Each role offers the size its camera runs at.
-    RunningCameraSizes sizes([this](DeviceRole role) {
+    // The catalogue's sizes for USB cameras; any other camera offers the size it runs at.
+    CameraCaptureSizes sizes(controller_.CaptureSizes(), [this](DeviceRole role) {
         SizeItem size;
         if (CLumigrabClass* facade = controller_.Facade(role))
             facade->GetResolution(size.width, size.height);

@@ -23,6 +23,7 @@ TEST(SettingsRulesTest, ResolutionOfAChosenWidth) {
     EXPECT_EQ(ResolutionForWidth(270, 3264, 3264), 270);
     // No default width known: nothing to compute from.
     EXPECT_FALSE(ResolutionForWidth(270, 1600, 0));
+    EXPECT_FALSE(ResolutionForWidth(0, 1600, 3264));
     EXPECT_FALSE(ResolutionForWidth(2147483647, 2147483647, 1));
 }
 

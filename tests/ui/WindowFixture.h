@@ -103,7 +103,11 @@ public:
         options.documentCamera = document;
         options.portraitCamera = portrait;
         options.print = print;
-        options.sourceFactory = [](int kind) -> std::unique_ptr<CVideoBaseClass> {
+        options.catalogue = catalogue;
+        options.captureSizes = captureSizes;
+        options.sourceFactory = [usb = usbSources](int kind) -> std::unique_ptr<CVideoBaseClass> {
+            if (kind == kSourceKindUsb && usb)
+                return usb(kind);
             if (kind != kSourceKindVirtual)
                 return CreateFrameSource(kind);
             VirtualCameraOptions small;
@@ -139,6 +143,11 @@ public:
 
     RecordingUiPort ui;
     PrintImageFile print;  // Copy's printer, set before Open
+    // A device catalogue, its size answers and how USB cameras are opened, set before Open
+    // (none: only the cameras Open names run).
+    IDeviceCatalogue* catalogue = nullptr;
+    ICaptureSizeCatalogue* captureSizes = nullptr;
+    FrameSourceFactory usbSources;
     std::unique_ptr<MainController> controller;
     std::unique_ptr<CLumigrabDlg> window;
 
