@@ -63,14 +63,38 @@ cv::Mat StrokeContrast(const cv::Mat& gray, int m) {
     const int rows = p.rows;
     const int cols = p.cols;
     constexpr int kDirections[4][2] = {{1, 0}, {1, -1}, {0, -1}, {-1, -1}};  // column, row step
+
+    // Away from the border every pair of a pixel lies inside the image: there the minimum over
+    // the pairs is taken for the whole area at once, on shifted views of the page.
+    const cv::Rect inner(m, m, cols - 2 * m, rows - 2 * m);
+    const bool hasInner = m > 0 && inner.width > 0 && inner.height > 0;
+    if (hasInner) {
+        cv::Mat best = cv::Mat::zeros(inner.size(), CV_8UC1);
+        cv::Mat low, pair, contrast;
+        for (const auto& [dc, dr] : kDirections) {
+            low = cv::Mat(inner.size(), CV_8UC1, cv::Scalar(255));
+            for (int k = 0; k < m; ++k) {
+                const int a = k - m + 1;
+                const int b = k + 1;
+                cv::max(p(inner + cv::Point(a * dc, a * dr)), p(inner + cv::Point(b * dc, b * dr)),
+                        pair);
+                cv::min(low, pair, low);
+            }
+            cv::subtract(p(inner), low, contrast);  // saturates at 0
+            cv::max(best, contrast, best);
+        }
+        best.copyTo(out(inner));
+    }
+
+    // The border band, pixel by pixel, skipping the pairs that leave the image.
     for (int r = 1; r < rows - 1; ++r) {
         unsigned char* outRow = out.ptr<unsigned char>(r);
         for (int c = 1; c < cols - 1; ++c) {
+            if (hasInner && inner.contains({c, r}))
+                continue;
             const int centre = p.at<unsigned char>(r, c);
             int best = 0;
-            for (const auto& direction : kDirections) {
-                const int dc = direction[0];
-                const int dr = direction[1];
+            for (const auto& [dc, dr] : kDirections) {
                 int low = 255;
                 for (int k = 0; k < m; ++k) {
                     const int ar = r + (k - m + 1) * dr, ac = c + (k - m + 1) * dc;

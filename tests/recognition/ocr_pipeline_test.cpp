@@ -169,6 +169,56 @@ TEST(TextLines, StrokeContrastDarkensThinStrokesOnly) {
     EXPECT_EQ(contrast.at<unsigned char>(20, 20), 255) << "paper";
 }
 
+// The stroke contrast of one pixel, pair by pair as the algorithm states it.
+int StrokeContrastAt(const cv::Mat& gray, int r, int c, int m) {
+    if (r == 0 || c == 0 || r == gray.rows - 1 || c == gray.cols - 1)
+        return 255;
+    auto p = [&](int row, int col) { return 255 - gray.at<unsigned char>(row, col); };
+    const cv::Rect page(0, 0, gray.cols, gray.rows);
+    int best = 0;
+    for (const auto& [dc, dr] : {std::pair{1, 0}, {1, -1}, {0, -1}, {-1, -1}}) {
+        int low = 255;
+        for (int k = 0; k < m; ++k) {
+            const cv::Point a(c + (k - m + 1) * dc, r + (k - m + 1) * dr);
+            const cv::Point b(c + (k + 1) * dc, r + (k + 1) * dr);
+            if (page.contains(a) && page.contains(b))
+                low = std::min(low, std::max(p(a.y, a.x), p(b.y, b.x)));
+        }
+        best = std::max(best, p(r, c) - low);
+    }
+    return 255 - best;
+}
+
+struct ContrastCase {
+    const char* name;
+    cv::Size size;
+    int strokeLength;
+};
+
+class StrokeContrastOfNoise : public ::testing::TestWithParam<ContrastCase> {};
+
+TEST_P(StrokeContrastOfNoise, EveryPixelFollowsItsPairs) {
+    cv::Mat gray(GetParam().size, CV_8UC1);
+    cv::RNG(7).fill(gray, cv::RNG::UNIFORM, 0, 256);
+    const int m = GetParam().strokeLength;
+    const cv::Mat contrast = StrokeContrast(gray, m);
+    int wrong = 0;
+    for (int r = 0; r < gray.rows; ++r) {
+        for (int c = 0; c < gray.cols; ++c)
+            wrong += contrast.at<unsigned char>(r, c) != StrokeContrastAt(gray, r, c, m);
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, StrokeContrastOfNoise,
+                         ::testing::Values(ContrastCase{"Page", {53, 41}, 5},
+                                           ContrastCase{"ShortStroke", {30, 20}, 2},
+                                           ContrastCase{"NoInnerArea", {9, 12}, 5},
+                                           ContrastCase{"Sliver", {3, 40}, 5}),
+                         [](const ::testing::TestParamInfo<ContrastCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST(TextLines, NeighbouringBlobsMergeIntoLinesAndSmallRegionsDrop) {
     // Ink 0 on paper 255: two rows of five 20 x 20 blobs, and one lone 4 x 4 dot.
     cv::Mat binary(200, 300, CV_8UC1, cv::Scalar(255));
