@@ -1,6 +1,7 @@
 #include "recognition/FeatureExtractor.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -53,6 +54,35 @@ ZoneShare ShareOfZones(double coordinate) {
     return {i0, i1, i1 + 0.5 - coordinate, coordinate - (i0 + 0.5)};
 }
 
+// The sector k of the gradient's angle theta in [0, 2 pi): k * 45 degrees <= theta <
+// (k + 1) * 45 degrees, read from the signs and sizes of the components instead of an arc
+// tangent.
+int Sector(double gx, double gy) {
+    static_assert(kDirections == 8, "sectors of 45 degrees");
+    if (gy > 0 || (gy == 0 && gx > 0)) {
+        if (gx > 0)
+            return gy < gx ? 0 : 1;
+        return gy > -gx ? 2 : 3;
+    }
+    if (gx < 0)
+        return -gy < -gx ? 4 : 5;
+    return -gy > gx ? 6 : 7;
+}
+
+// Cosine and sine of every direction, direction kDirections being direction 0 again.
+struct UnitVector {
+    double cos, sin;
+};
+
+std::array<UnitVector, kDirections + 1> DirectionVectors() {
+    std::array<UnitVector, kDirections + 1> vectors{};
+    for (int k = 0; k <= kDirections; ++k) {
+        const double angle = 2.0 * std::numbers::pi * k / kDirections;
+        vectors[k] = {std::cos(angle), std::sin(angle)};
+    }
+    return vectors;
+}
+
 }  // namespace
 
 TplMatrix CGradientFeatureExtractorImp::Extract(const TplMatrix& image, int) const {
@@ -68,6 +98,7 @@ TplMatrix CGradientFeatureExtractorImp::Extract(const TplMatrix& image, int) con
     auto at = [&](int r, int c) { return static_cast<double>(p[r * stride + c]); };
     constexpr double kStep = 2.0 * std::numbers::pi / kDirections;
     const double sinStep = std::sin(kStep);
+    static const std::array<UnitVector, kDirections + 1> directions = DirectionVectors();
     float* histogram = feature.F32();
 
     for (int r = 1; r <= h; ++r) {
@@ -77,16 +108,16 @@ TplMatrix CGradientFeatureExtractorImp::Extract(const TplMatrix& image, int) con
                               (at(r - 1, c - 1) + 2 * at(r - 1, c) + at(r - 1, c + 1));
             const double gx = (at(r - 1, c + 1) + 2 * at(r, c + 1) + at(r + 1, c + 1)) -
                               (at(r - 1, c - 1) + 2 * at(r, c - 1) + at(r + 1, c - 1));
-            const double g = std::sqrt(gx * gx + gy * gy);
-            if (g == 0.0)
+            if (gx == 0.0 && gy == 0.0)
                 continue;
-            double theta = std::atan2(gy, gx);
-            if (theta < 0)
-                theta += 2.0 * std::numbers::pi;
-            const int k = std::min(static_cast<int>(theta / kStep), kDirections - 1);
-            const double t = kStep * (k + 1) - theta;
-            const double shareK = g * std::sin(t) / sinStep;
-            const double shareNext = g * std::sin(kStep - t) / sinStep;
+            // The gradient split between the directions k and k + 1 that enclose it, each
+            // share g * sin(angle to the other direction) / sin(45 degrees), here as the cross
+            // product of the gradient with the other direction's unit vector.
+            const int k = Sector(gx, gy);
+            const UnitVector& from = directions[k];
+            const UnitVector& to = directions[k + 1];
+            const double shareK = (to.sin * gx - to.cos * gy) / sinStep;
+            const double shareNext = (from.cos * gy - from.sin * gx) / sinStep;
             const int next = (k + 1) % kDirections;
 
             const ZoneShare cols = ShareOfZones((c - 1 + 0.5) / zw);

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <numbers>
 #include <string>
+#include <vector>
 
 namespace lumigrab::ocr {
 namespace {
@@ -113,6 +116,43 @@ TEST(GradientFeatures, DiagonalGradientIsSharedBetweenNeighbouringDirections) {
     EXPECT_NEAR(Bin(feature, 3, 3, 0), 0.0f, 1e-3f);
     EXPECT_NEAR(Bin(feature, 3, 3, 2), 0.0f, 1e-3f);
 }
+
+// A brightness ramp rising at an angle between two directions: the interior zones hold its
+// gradient in those two directions only, shared as the sines of the angles to the other one.
+class GradientRamp : public ::testing::TestWithParam<int> {};
+
+TEST_P(GradientRamp, SharesTheTwoEnclosingDirectionsBySines) {
+    const double degrees = GetParam();
+    const double angle = degrees * std::numbers::pi / 180.0;
+    const TplMatrix image = Filled(64, 64, [&](int r, int c) {
+        return static_cast<int>(
+            std::lround(128 + 1.9 * ((c - 32) * std::cos(angle) + (r - 32) * std::sin(angle))));
+    });
+    const TplMatrix feature = CGradientFeatureExtractorImp().Extract(image);
+    std::vector<double> bins(8, 0.0);
+    for (int zr = 2; zr < 6; ++zr) {
+        for (int zc = 2; zc < 6; ++zc) {
+            for (int d = 0; d < 8; ++d)
+                bins[d] += Bin(feature, zr, zc, d);
+        }
+    }
+    const int k = static_cast<int>(degrees / 45);
+    const double below = angle - k * std::numbers::pi / 4;
+    const double above = (k + 1) * std::numbers::pi / 4 - angle;
+    const double total = bins[k] + bins[(k + 1) % 8];
+    EXPECT_NEAR(bins[k] / total, std::sin(above) / (std::sin(above) + std::sin(below)), 0.02);
+    for (int d = 0; d < 8; ++d) {
+        if (d != k && d != (k + 1) % 8) {
+            EXPECT_LT(bins[d], 0.01 * total) << "direction " << d;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Angles, GradientRamp,
+                         ::testing::Values(20, 80, 100, 150, 200, 250, 290, 340),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Degrees" + std::to_string(info.param);
+                         });
 
 struct FactoryCase {
     std::string testName;
