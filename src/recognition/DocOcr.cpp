@@ -9,6 +9,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 
@@ -64,6 +66,79 @@ bool Overlaps(const cv::Rect& rect, const std::vector<TextLine>& lines) {
     return false;
 }
 
+struct PageLines {
+    std::vector<TextLine> lines;
+    std::vector<bool> lightText;  // parallel to lines: light print on dark ground
+};
+
+PageLines FindPageLines(const cv::Mat& gray, bool binaryInput, int thresholdOffset) {
+    PageLines page;
+    cv::Mat characterImage = gray;
+    cv::Mat lineImage = gray;
+    if (!binaryInput) {
+        characterImage = AdaptiveThreshold(gray, kCharacterThresholdBlock, thresholdOffset);
+        lineImage = AdaptiveThreshold(StrokeContrast(gray, kStrokeLength), kLineThresholdBlock,
+                                      thresholdOffset);
+    }
+    page.lines = FindTextLines(lineImage, characterImage);
+    page.lightText.assign(page.lines.size(), false);
+    if (binaryInput || !HasDarkGround(gray))
+        return page;
+    // Light text on dark ground: its lines are found on the inverted page; what the normal
+    // pass finds there are the rims of the light strokes.
+    std::erase_if(page.lines,
+                  [&gray](const TextLine& line) { return OnDarkGround(gray, line.rect); });
+    page.lightText.assign(page.lines.size(), false);
+    cv::Mat inverted;
+    cv::bitwise_not(gray, inverted);
+    for (TextLine& line :
+         FindTextLines(AdaptiveThreshold(StrokeContrast(inverted, kStrokeLength),
+                                         kLineThresholdBlock, thresholdOffset),
+                       AdaptiveThreshold(inverted, kCharacterThresholdBlock, thresholdOffset))) {
+        if (OnDarkGround(gray, line.rect) && !Overlaps(line.rect, page.lines)) {
+            page.lines.push_back(std::move(line));
+            page.lightText.push_back(true);
+        }
+    }
+    return page;
+}
+
+// Small print loses its strokes to the line search, whose stroke length and threshold blocks
+// suit characters of about 30 pixels, and its detail to the classifier. A page whose lines'
+// median character height is below 22 pixels is read enlarged to about 30 pixels (at most
+// 2.5 times, and not beyond 16 megapixels).
+double Enlargement(const std::vector<TextLine>& lines, const cv::Size& size) {
+    constexpr int kSmallPrint = 22;
+    constexpr double kWantedHeight = 30.0;
+    constexpr double kMostEnlargement = 2.5;
+    constexpr double kMostPixels = 16e6;
+    std::vector<int> heights;
+    for (const TextLine& line : lines) {
+        if (const std::optional<int> height = EstimateCharHeight(line.image))
+            heights.push_back(*height);
+    }
+    if (heights.empty())
+        return 1.0;
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    const int median = heights[heights.size() / 2];
+    if (median >= kSmallPrint || median <= 0)
+        return 1.0;
+    const double wanted = std::min(kMostEnlargement, kWantedHeight / median);
+    const double fitting = std::sqrt(kMostPixels / (static_cast<double>(size.area())));
+    return std::max(1.0, std::min(wanted, fitting));
+}
+
+// A rectangle of the enlarged page in the pixels of the page as given.
+cv::Rect OnPage(const cv::Rect& rect, double scale) {
+    if (scale == 1.0)
+        return rect;
+    const int left = static_cast<int>(std::floor(rect.x / scale));
+    const int top = static_cast<int>(std::floor(rect.y / scale));
+    const int right = static_cast<int>(std::ceil((rect.x + rect.width) / scale));
+    const int bottom = static_cast<int>(std::ceil((rect.y + rect.height) / scale));
+    return {left, top, right - left, bottom - top};
+}
+
 }  // namespace
 
 bool CDocOCR::Initialize(const std::string& templatePath) {
@@ -93,34 +168,15 @@ bool CDocOCR::RecognizeBlocks(const cv::Mat& image, std::vector<TextBlock>& bloc
         return false;
     if (!Continue(callback, 0.0, Utf8ToGbk("图像预处理")))
         return false;
-    const cv::Mat gray = ToGray(image);
-    cv::Mat characterImage = gray;
-    cv::Mat lineImage = gray;
-    if (!binaryInput) {
-        characterImage = AdaptiveThreshold(gray, kCharacterThresholdBlock, thresholdOffset);
-        lineImage = AdaptiveThreshold(StrokeContrast(gray, kStrokeLength), kLineThresholdBlock,
-                                      thresholdOffset);
+    cv::Mat gray = ToGray(image);
+    PageLines page = FindPageLines(gray, binaryInput, thresholdOffset);
+    const double scale = binaryInput ? 1.0 : Enlargement(page.lines, gray.size());
+    if (scale > 1.0) {
+        cv::resize(gray, gray, cv::Size(), scale, scale, cv::INTER_CUBIC);
+        page = FindPageLines(gray, binaryInput, thresholdOffset);
     }
-    std::vector<TextLine> lines = FindTextLines(lineImage, characterImage);
-    // Light text on dark ground: its lines are found on the inverted page; what the normal
-    // pass finds there are the rims of the light strokes.
-    std::vector<bool> lightText(lines.size(), false);
-    if (!binaryInput && HasDarkGround(gray)) {
-        std::erase_if(lines,
-                      [&gray](const TextLine& line) { return OnDarkGround(gray, line.rect); });
-        lightText.assign(lines.size(), false);
-        cv::Mat inverted;
-        cv::bitwise_not(gray, inverted);
-        for (TextLine& line : FindTextLines(
-                 AdaptiveThreshold(StrokeContrast(inverted, kStrokeLength), kLineThresholdBlock,
-                                   thresholdOffset),
-                 AdaptiveThreshold(inverted, kCharacterThresholdBlock, thresholdOffset))) {
-            if (OnDarkGround(gray, line.rect) && !Overlaps(line.rect, lines)) {
-                lines.push_back(std::move(line));
-                lightText.push_back(true);
-            }
-        }
-    }
+    const std::vector<TextLine>& lines = page.lines;
+    const std::vector<bool>& lightText = page.lightText;
     if (!Continue(callback, 0.05, Utf8ToGbk("完成图像预处理，开始字符识别")))
         return false;
 
@@ -131,7 +187,7 @@ bool CDocOCR::RecognizeBlocks(const cv::Mat& image, std::vector<TextBlock>& bloc
             grayCrop = gray(lines[i].rect);
         else
             cv::bitwise_not(gray(lines[i].rect), grayCrop);
-        blocks.push_back({RecognizeLine(lines[i].image, grayCrop), lines[i].rect});
+        blocks.push_back({RecognizeLine(lines[i].image, grayCrop), OnPage(lines[i].rect, scale)});
         const double fraction = static_cast<double>(i + 1) / lines.size() * 0.95 + 0.05;
         char message[64];
         std::snprintf(message, sizeof message, "%.3f%%", fraction * 100);

@@ -26,15 +26,18 @@ const std::string kBox = "\xbf\xda";
 const std::string kPlus = "\xa3\xab";
 const std::string kBar = "\xa3\xfc";
 
-// Rows of shapes, 40 pixels each, 16 apart, dark ink on light paper.
-cv::Mat ShapePage(const std::vector<std::vector<Shape>>& rows) {
-    cv::Mat page(60 + 80 * static_cast<int>(rows.size()), 400, CV_8UC1, cv::Scalar(235));
+// Rows of shapes, `side` pixels each (40 unless told), 0.4 sides apart in rows one side
+// apart, dark ink on light paper.
+cv::Rect ShapePlace(std::size_t row, std::size_t column, int side = 40) {
+    return {30 + static_cast<int>(column) * side * 7 / 5, 30 + static_cast<int>(row) * side * 2,
+            side, side};
+}
+
+cv::Mat ShapePage(const std::vector<std::vector<Shape>>& rows, int side = 40) {
+    cv::Mat page(60 + 2 * side * static_cast<int>(rows.size()), 400, CV_8UC1, cv::Scalar(235));
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        for (std::size_t i = 0; i < rows[r].size(); ++i) {
-            const cv::Rect place(30 + 56 * static_cast<int>(i), 30 + 80 * static_cast<int>(r), 40,
-                                 40);
-            page(place) -= testing::ShapeInk(rows[r][i], 40);
-        }
+        for (std::size_t i = 0; i < rows[r].size(); ++i)
+            page(ShapePlace(r, i, side)) -= testing::ShapeInk(rows[r][i], side);
     }
     return page;
 }
@@ -88,6 +91,26 @@ TEST_F(ShapeOcr, LightShapesOnADarkBandReadLikePrint) {
     cv::bitwise_not(page, page);
     ASSERT_TRUE(engine_.Recognize(page, text, nullptr, false));
     EXPECT_EQ(text, kPlus + kBox + "\r\n" + kBar + kPlus) << "a whole page of light print on dark";
+}
+
+TEST_F(ShapeOcr, SmallPrintIsReadEnlargedAndPlacedOnThePage) {
+    constexpr int kSide = 14;
+    const cv::Mat page =
+        ShapePage({{Shape::Box, Shape::Cross, Shape::Box}, {Shape::Cross, Shape::Box}}, kSide);
+    std::vector<TextBlock> blocks;
+    ASSERT_TRUE(engine_.RecognizeBlocks(page, blocks, nullptr, false));
+    ASSERT_EQ(blocks.size(), 2u);
+    std::sort(blocks.begin(), blocks.end(),
+              [](const TextBlock& a, const TextBlock& b) { return a.rect.y < b.rect.y; });
+    EXPECT_EQ(blocks[0].text, kBox + kPlus + kBox);
+    EXPECT_EQ(blocks[1].text, kPlus + kBox);
+    const cv::Rect pageRect(0, 0, page.cols, page.rows);
+    for (std::size_t row = 0; row < blocks.size(); ++row) {
+        EXPECT_EQ(blocks[row].rect & pageRect, blocks[row].rect);
+        const cv::Rect ink = ShapePlace(row, 0, kSide) | ShapePlace(row, 1, kSide);
+        EXPECT_EQ(blocks[row].rect & ink, ink) << "row " << row;
+        EXPECT_LT(blocks[row].rect.height, 2 * kSide) << "row " << row;
+    }
 }
 
 TEST_F(ShapeOcr, ProgressRunsFromZeroToOneWithItsMessages) {
