@@ -805,6 +805,24 @@ void MainController::SetOutputCheck(int check, bool ticked) {
     const int merge = static_cast<int>(OutputCheck::Merge);
     const int tif = static_cast<int>(OutputCheck::MultiPageTif);
     const int pdf = static_cast<int>(OutputCheck::OnePdf);
+    const bool pagesOpen = collectorOpen_[static_cast<int>(CollectorWindow::Pages)];
+    const bool mergeOpen = collectorOpen_[static_cast<int>(CollectorWindow::Merge)];
+    if (ticked) {
+        // Another way of collecting with its window open keeps its box: the click is refused.
+        std::optional<MainWindowText> refusal;
+        if (check != pdf && boxes[pdf] && pagesOpen)
+            refusal = MainWindowText::MakingPdf;
+        else if (check != tif && boxes[tif] && pagesOpen)
+            refusal = MainWindowText::MakingTif;
+        else if (check != merge && boxes[merge] && mergeOpen)
+            refusal = MainWindowText::Combining;
+        if (refusal) {
+            ui_.ShowMessage(MainWindowMessage(*refusal, settings_.Current), "",
+                            MessageIcon::Information);
+            emit stateChanged();
+            return;
+        }
+    }
     boxes[check] = ticked;
     if (ticked) {
         // One way of collecting at a time.
@@ -816,6 +834,14 @@ void MainController::SetOutputCheck(int check, bool ticked) {
     settings_.MERGE = boxes[merge];
     settings_.PDFORTIF = boxes[tif] ? 1 : boxes[pdf] ? 2 : 0;
     emit stateChanged();
+    if (!ticked && check == merge && mergeOpen)
+        emit collectorToEnd(CollectorWindow::Merge);
+    else if (!ticked && check != merge && pagesOpen)
+        emit collectorToEnd(CollectorWindow::Pages);
+}
+
+void MainController::SetCollectorOpen(CollectorWindow window, bool open) {
+    collectorOpen_[static_cast<int>(window)] = open;
 }
 
 void MainController::SetBarcodeRecognition(bool on) {

@@ -139,6 +139,9 @@ public:
     bool CalibrateDocument();
     // A file a collector wrote (merged page, PDF, TIF) becomes the newest thumbnail.
     void AddThumbnail(const std::filesystem::path& file);
+    // The window reports its collector windows opening and ending: while one is open, a click
+    // that would switch to another way of collecting is refused.
+    void SetCollectorOpen(CollectorWindow window, bool open);
 
 public slots:
     // Capture: button, Space and Ctrl+E. While one runs, further requests wait their turn.
@@ -169,7 +172,10 @@ public slots:
     void SetPrefix(const std::string& prefix);
     // The prefix list editor's OK: the list ("A|B") becomes PRECHOOSE and is saved at once.
     void SetPrefixList(const std::string& list);
-    void SetOutputCheck(int check, bool ticked);  // OutputCheck
+    // OutputCheck. Ticking a box while another way of collecting has its window open is
+    // refused with a message; unticking a box whose collector window is open ends that window
+    // (collectorToEnd).
+    void SetOutputCheck(int check, bool ticked);
     void SetBarcodeRecognition(bool on);
     void OpenStorageFolder();
 
@@ -191,6 +197,8 @@ signals:
     void captureFinished(bool saved);
     // A capture while MERGE or PDFORTIF is on saved these files for the collector.
     void savedForCollection(const lumigrab::CollectedCapture& capture);
+    // The box of an open collector window was unticked: the window ends without a document.
+    void collectorToEnd(lumigrab::CollectorWindow window);
 
 private:
     struct Impl;
@@ -217,7 +225,8 @@ private:
     IUiPort& ui_;
     ControllerOptions options_;
     SystemSettings settings_;
-    double calibratedResolution_ = -1.0;  // dots per inch; -1 until a calibration succeeds
+    double calibratedResolution_ = -1.0;   // dots per inch; -1 until a calibration succeeds
+    std::array<bool, 2> collectorOpen_{};  // by CollectorWindow
     BrandingRecord branding_;
     MainWindowState state_;
     PreviewLayout layout_;

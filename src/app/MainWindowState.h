@@ -20,6 +20,9 @@ struct ExposureControls {
 
 enum class CropButton : int { None = 0, Automatic = 1, Custom = 2 };
 enum class OutputCheck : int { Merge = 0, MultiPageTif = 1, OnePdf = 2 };
+// The collector windows: the merge collector (two pictures on one page) and the page collector
+// (one PDF or multi-page TIF).
+enum class CollectorWindow : int { Merge = 0, Pages = 1 };
 
 struct MainWindowState {
     int language = 0;  // 0 simplified Chinese, 1 traditional Chinese, 2 English

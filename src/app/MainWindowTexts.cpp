@@ -34,6 +34,14 @@ Variants VariantsOf(MainWindowText text) {
         case MainWindowText::CameraUnplugged:
             return {"高拍仪设备被拔出或接触不良，请检查！", "高拍儀設備被拔出或接觸不良，請檢查！",
                     "USB connection is not reliable, please check!"};
+        case MainWindowText::MakingTif:
+            return {"正在把图像合并为多页TIF文件", "正在把圖像合併為多頁TIF檔",
+                    "Making Multi-page .TIF"};
+        case MainWindowText::MakingPdf:
+            return {"正在把图像合并为多页PDF文件", "正在把圖像合併為多頁PDF檔",
+                    "Making Multi-page .PDF"};
+        case MainWindowText::Combining:
+            return {"正在进行图像合并", "正在進行圖像合併", "Combining 2 images to 1"};
         case MainWindowText::OfferVirtualCamera:
             return {"要改用虚拟高拍仪（演示画面）吗？", "要改用虛擬高拍儀（示範畫面）嗎？",
                     "Use the virtual document camera (a demonstration picture) instead?"};

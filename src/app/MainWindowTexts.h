@@ -14,6 +14,9 @@ enum class MainWindowText {
     DocumentSizeFailed,     // 39: the document camera refuses the chosen resolution
     CompanionSizeFailed,    // 40: the portrait or additional camera refuses its resolution
     CameraUnplugged,        // 44: the document camera went away
+    MakingTif,              // 34: a multi-page TIF is being collected
+    MakingPdf,              // 35: a multi-page PDF is being collected
+    Combining,              // 38: two captures are being collected for one page
     OfferVirtualCamera,     // asked after NoCamera: start the virtual camera instead?
     BrandingMissing,        // %1: the branding file's path
     BrandingDamaged,        // %1: the path, %2: what is wrong

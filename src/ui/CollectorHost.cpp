@@ -16,9 +16,12 @@ CCollectorHost::~CCollectorHost() {
 
 void CCollectorHost::Collect(const CollectedCapture& capture) {
     const SystemSettings& settings = controller_.Settings();
-    const auto done = [this](const std::filesystem::path& written) {
-        if (finished_ && !written.empty())
-            finished_(written);
+    const auto done = [this](CollectorWindow window) {
+        return [this, window](const std::filesystem::path& written) {
+            controller_.SetCollectorOpen(window, false);
+            if (finished_ && !written.empty())
+                finished_(written);
+        };
     };
     if (settings.MERGE) {
         if (!merge_) {
@@ -26,7 +29,9 @@ void CCollectorHost::Collect(const CollectedCapture& capture) {
                 CollectionOutputBase(capture, settings.RECOGNIZE, ui_, std::nullopt);
             if (base.empty())
                 return;  // free naming cancelled: the captures stay under their own names
-            merge_ = new CShowImageDlg(settings.Current, settings, base, ui_, done);
+            merge_ = new CShowImageDlg(settings.Current, settings, base, ui_,
+                                       done(CollectorWindow::Merge));
+            controller_.SetCollectorOpen(CollectorWindow::Merge, true);
             merge_->setAttribute(Qt::WA_DeleteOnClose);
             merge_->move(0, 0);
             merge_->show();
@@ -44,14 +49,23 @@ void CCollectorHost::Collect(const CollectedCapture& capture) {
                 CollectionOutputBase(capture, settings.RECOGNIZE, ui_, extension);
             if (base.empty())
                 return;
-            pages_ = new CMultiPageDlg(kind, settings.Current, settings,
-                                       base.string() + "." + extension, ui_, done, owner_);
+            pages_ =
+                new CMultiPageDlg(kind, settings.Current, settings, base.string() + "." + extension,
+                                  ui_, done(CollectorWindow::Pages), owner_);
+            controller_.SetCollectorOpen(CollectorWindow::Pages, true);
             pages_->setAttribute(Qt::WA_DeleteOnClose);
             pages_->show();
         }
         for (const std::filesystem::path& file : capture.saved)
             pages_->AddPage(file);
     }
+}
+
+void CCollectorHost::End(CollectorWindow window) {
+    if (window == CollectorWindow::Merge && merge_)
+        merge_->reject();  // cancel: nothing merged, the pictures stay
+    else if (window == CollectorWindow::Pages && pages_)
+        pages_->EndKeepingPages();
 }
 
 }  // namespace lumigrab

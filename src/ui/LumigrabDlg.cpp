@@ -457,6 +457,8 @@ void CLumigrabDlg::ConnectController() {
         c, ui_, this, [&c](const std::filesystem::path& written) { c.AddThumbnail(written); });
     connect(&c, &MainController::savedForCollection, this,
             [this](const CollectedCapture& capture) { collectors_->Collect(capture); });
+    connect(&c, &MainController::collectorToEnd, this,
+            [this](CollectorWindow window) { collectors_->End(window); });
 
     const auto button = [this](const char* name) { return findChild<QAbstractButton*>(name); };
     Forward(button("rotateLeftButton"), &QAbstractButton::clicked, [&c] { c.RotateLeft(); });

@@ -180,6 +180,11 @@ void CMultiPageDlg::reject() {
     QDialog::reject();
 }
 
+void CMultiPageDlg::EndKeepingPages() {
+    Finish({}, {});
+    QDialog::reject();
+}
+
 void CMultiPageDlg::Finish(const std::filesystem::path& document,
                            const std::vector<std::filesystem::path>& used) {
     if (done_)

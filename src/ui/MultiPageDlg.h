@@ -36,6 +36,8 @@ public:
 
     void accept() override;  // combine
     void reject() override;  // cancel and closing the window
+    // Ends the collection without a document and keeps every page file whatever SRC says.
+    void EndKeepingPages();
 
     // The page menu's commands on the page in `slot`.
     void DeletePageIn(int slot);
