@@ -14,6 +14,9 @@ namespace {
 // narrower than the line's characters is a component of a wider character (the hand of "pai",
 // the ear of "bu"), which the lattice would otherwise prefer to the whole character.
 constexpr double kNarrowestShare = 0.55;
+// Widths, in character heights, of a segment that may be two touching letters: from the
+// narrowest two letters up to the width of a Chinese character.
+constexpr double kTouchingLettersShare[2] = {0.5, 0.9};
 
 bool IsHanzi(const std::string& code) {
     return static_cast<unsigned char>(code[0]) >= 0xB0 && code[1] != '\0';
@@ -120,14 +123,50 @@ std::vector<ColumnSegment> SplitSegments(std::vector<int>& profile, int limit) {
 
 std::vector<LatticeItem> BuildCandidateLattice(const cv::Mat& lineImage, const cv::Mat& grayCrop,
                                                const CharacterClassifier& classify,
-                                               double rejectDistance, std::size_t wanted) {
+                                               double rejectDistance, std::size_t wanted,
+                                               bool cutTouchingLetters) {
     std::vector<LatticeItem> items;
     const std::optional<int> height = EstimateCharHeight(lineImage);
     if (!height)
         return items;
     const int limit = static_cast<int>(1.2 * *height);
     std::vector<int> profile = PairProfile(lineImage);
-    const std::vector<ColumnSegment> segments = SplitSegments(profile, limit);
+    std::vector<ColumnSegment> segments = SplitSegments(profile, limit);
+
+    // The character of the columns left to right: its rectangle, and the classifier's answer.
+    auto read = [&](int left, int right, cv::Rect& rect) -> std::optional<Classification> {
+        std::vector<cv::Point> ink;
+        cv::findNonZero(lineImage.colRange(left, right + 1), ink);
+        if (ink.empty())
+            return std::nullopt;
+        const cv::Rect inkBox = cv::boundingRect(ink);
+        rect = cv::Rect(left, inkBox.y, right - left + 1, inkBox.height);
+        return classify(PrepareCharImage(lineImage(rect), grayCrop(rect)));
+    };
+
+    // Letters that touch or overhang each other (fi, fo, y.) share one segment that is too
+    // narrow for the splitting above and reads as nothing; such a segment is cut once more at
+    // its thinnest column, the whole staying a candidate as the span of its two parts.
+    const int touchingFrom = static_cast<int>(kTouchingLettersShare[0] * *height);
+    const int touchingBelow = static_cast<int>(kTouchingLettersShare[1] * *height);
+    bool cut = false;
+    for (const ColumnSegment& s : cutTouchingLetters ? segments : std::vector<ColumnSegment>{}) {
+        const int width = s.end - s.start + 1;
+        if (width < touchingFrom || width >= touchingBelow)
+            continue;
+        cv::Rect rect;
+        const std::optional<Classification> answer = read(s.start, s.end, rect);
+        if (answer && !answer->distances.empty() && answer->distances.front() < rejectDistance)
+            continue;
+        // The thinnest column away from the ends, so both parts keep some ink.
+        const int margin = std::max(1, width / 4);
+        const auto thinnest = std::min_element(profile.begin() + s.start + margin,
+                                               profile.begin() + s.end - margin + 1);
+        *thinnest = 0;
+        cut = true;
+    }
+    if (cut)
+        segments = ProfileSegments(profile);
 
     for (std::size_t i = 0; i < segments.size(); ++i) {
         for (std::size_t j = i; j < segments.size(); ++j) {
@@ -135,15 +174,8 @@ std::vector<LatticeItem> BuildCandidateLattice(const cv::Mat& lineImage, const c
             const int right = segments[j].end;
             if (right - left + 1 > limit)
                 break;
-            const cv::Mat columns = lineImage.colRange(left, right + 1);
-            std::vector<cv::Point> ink;
-            cv::findNonZero(columns, ink);
-            if (ink.empty())
-                continue;
-            const cv::Rect inkBox = cv::boundingRect(ink);
-            const cv::Rect rect(left, inkBox.y, right - left + 1, inkBox.height);
-            const cv::Mat character = PrepareCharImage(lineImage(rect), grayCrop(rect));
-            const std::optional<Classification> answer = classify(character);
+            cv::Rect rect;
+            const std::optional<Classification> answer = read(left, right, rect);
             if (!answer || answer->codes.empty())
                 continue;
             // A narrow cut may still be a Latin letter or a mark among the later classes.

@@ -51,10 +51,14 @@ std::vector<ColumnSegment> SplitSegments(std::vector<int>& profile, int limit);
 // The candidates of a line (binary line image, inverted gray crop of the same size); empty
 // when the line has no ink. Each item keeps up to `wanted` of the classifier's classes; the
 // classifier may answer with more, so that a cut too narrow for a Chinese character can fall
-// back to a later Latin class.
+// back to a later Latin class. With `cutTouchingLetters`, a segment between half and 0.9
+// character heights wide that the classifier rejects is cut once more at its thinnest column:
+// letters that touch or overhang each other (fi, fo, y.) share such a segment in Latin text,
+// while in Chinese text it is a whole character the classifier did not know.
 std::vector<LatticeItem> BuildCandidateLattice(const cv::Mat& lineImage, const cv::Mat& grayCrop,
                                                const CharacterClassifier& classify,
-                                               double rejectDistance, std::size_t wanted);
+                                               double rejectDistance, std::size_t wanted,
+                                               bool cutTouchingLetters = false);
 
 // The cuts inside an accepted Chinese character are its radicals and strokes. Simple shapes
 // such as a bar, a bracket or an i match any single stroke closely, so left in the lattice

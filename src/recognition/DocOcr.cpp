@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <unordered_map>
 
 namespace lumigrab::ocr {
 
@@ -204,9 +205,17 @@ std::string CDocOCR::RecognizeLine(const cv::Mat& lineImage, const cv::Mat& gray
     constexpr int kNarrowAlternatives = 5;
     const int wanted = std::max(1, candidatesPerCharacter);
     const int n = std::max(wanted, kNarrowAlternatives);
+    // A character image met again (the same columns read in the second pass below) is not
+    // classified again.
+    std::unordered_map<std::string, std::optional<Classification>> known;
     const CharacterClassifier classify =
-        [this, n](const cv::Mat& character) -> std::optional<Classification> {
+        [this, n, &known](const cv::Mat& character) -> std::optional<Classification> {
         const cv::Mat contiguous = character.isContinuous() ? character : character.clone();
+        std::string key(reinterpret_cast<const char*>(&contiguous.cols), sizeof contiguous.cols);
+        key.append(reinterpret_cast<const char*>(contiguous.data), contiguous.total());
+        const auto [place, added] = known.try_emplace(std::move(key));
+        if (!added)
+            return place->second;
         std::vector<char> codes(2 * n + 1, 0);
         std::vector<double> distances(n, 0.0);
         if (!classifier_.Recognize(contiguous.data, contiguous.cols, contiguous.rows, codes.data(),
@@ -217,6 +226,7 @@ std::string CDocOCR::RecognizeLine(const cv::Mat& lineImage, const cv::Mat& gray
             answer.codes.emplace_back(codes.data() + 2 * k, 2);
             answer.distances.push_back(distances[k]);
         }
+        place->second = answer;
         return answer;
     };
     std::vector<LatticeItem> items =
@@ -226,13 +236,17 @@ std::string CDocOCR::RecognizeLine(const cv::Mat& lineImage, const cv::Mat& gray
     std::vector<LatticePath> paths = DecodeLattice(items);
     if (paths.empty())
         return {};
+    // The first reading tells the line's script: Chinese lines lose the cuts inside their
+    // characters, other lines gain cuts between touching letters.
     const int charHeight = EstimateCharHeight(lineImage).value_or(0);
     if (ReadsAsChinese(paths.front().pieces, paths.front().rects)) {
         DropPiecesOfCharacters(items, charHeight);
-        paths = DecodeLattice(std::move(items));
-        if (paths.empty())
-            return {};
+    } else {
+        items = BuildCandidateLattice(lineImage, grayCrop, classify, rejectDistance, wanted, true);
     }
+    paths = DecodeLattice(std::move(items));
+    if (paths.empty())
+        return {};
     return ComposeLineText(paths.front().pieces, paths.front().rects, charHeight);
 }
 

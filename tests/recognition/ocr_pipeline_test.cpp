@@ -317,6 +317,26 @@ TEST(CandidateLattice, NarrowCutFallsBackFromAChineseClassToALatinOne) {
     EXPECT_EQ(items[1].candidates[0].text, "\xca\xae");
 }
 
+TEST(CandidateLattice, RejectedSegmentOfTouchingLettersIsCutWhenAsked) {
+    // Two 12-pixel letters, 40 high, joined by a thin bridge into one 26-pixel segment. The
+    // classifier knows a letter only when it is narrower than 20 pixels.
+    cv::Mat line = cv::Mat::zeros(60, 100, CV_8UC1);
+    line(cv::Rect(10, 10, 12, 40)).setTo(255);
+    line(cv::Rect(24, 10, 12, 40)).setTo(255);
+    line(cv::Rect(22, 30, 2, 2)).setTo(255);
+    const CharacterClassifier classify = [](const cv::Mat& c) -> std::optional<Classification> {
+        if (c.cols >= 20)
+            return Classification{{std::string("x\0", 2)}, {0.5}};
+        return Classification{{std::string("a\0", 2)}, {0.1}};
+    };
+    const std::vector<LatticeItem> whole = BuildCandidateLattice(line, line, classify, 0.32, 1);
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_EQ(DecodeLattice(whole).front().text, " ");
+    const std::vector<LatticeItem> cut = BuildCandidateLattice(line, line, classify, 0.32, 1, true);
+    ASSERT_EQ(cut.size(), 3u) << "both letters and the whole";
+    EXPECT_EQ(DecodeLattice(cut).front().text, "aa");
+}
+
 LatticeItem Item(int left, int right, const std::string& text, double score) {
     return LatticeItem{cv::Rect(left, 0, right - left + 1, 10), 1 - score, {{text, score}}};
 }
