@@ -26,15 +26,6 @@ std::string Convert(const char* to, const char* from, const std::string& bytes) 
     return out;
 }
 
-char32_t FromGbk(const std::string& gbk) {
-    const std::string utf32 = Convert("UTF-32LE", "GBK", gbk);
-    if (utf32.size() != 4)
-        return 0;
-    char32_t code = 0;
-    std::memcpy(&code, utf32.data(), 4);
-    return code;
-}
-
 // Full-width punctuation of Chinese text.
 constexpr char32_t kPunctuation[] = {
     U'\uFF0C', U'\u3002', U'\u3001', U'\uFF1B', U'\uFF1A', U'\uFF1F', U'\uFF01', U'\u201C',
@@ -44,6 +35,15 @@ constexpr char32_t kPunctuation[] = {
 };
 
 }  // namespace
+
+char32_t FromGbk(const std::string& gbk) {
+    const std::string utf32 = Convert("UTF-32LE", "GBK", gbk);
+    if (utf32.size() != 4)
+        return 0;
+    char32_t code = 0;
+    std::memcpy(&code, utf32.data(), 4);
+    return code;
+}
 
 std::string ToGbk(char32_t code) {
     std::string utf32(4, '\0');

@@ -15,5 +15,7 @@ struct CharacterClass {
 std::vector<CharacterClass> AllClasses();
 // GBK bytes of a Unicode character; empty when it has none.
 std::string ToGbk(char32_t code);
+// Unicode of one GBK character; 0 when it has none.
+char32_t FromGbk(const std::string& gbk);
 
 }  // namespace lumigrab::trainer

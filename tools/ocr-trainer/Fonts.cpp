@@ -32,4 +32,13 @@ std::vector<FontFace> TrainingFonts() {
     return present;
 }
 
+std::vector<Renderers> OpenFonts(const std::vector<FontFace>& fonts, int threads) {
+    std::vector<Renderers> perThread(threads);
+    for (Renderers& renderers : perThread) {
+        for (const FontFace& face : fonts)
+            renderers.push_back(std::make_unique<GlyphRenderer>(face));
+    }
+    return perThread;
+}
+
 }  // namespace lumigrab::trainer

@@ -5,11 +5,16 @@
 
 #include "GlyphRenderer.h"
 
+#include <memory>
 #include <vector>
 
 namespace lumigrab::trainer {
 
 // The training faces that exist on this machine, in a fixed order.
 std::vector<FontFace> TrainingFonts();
+
+// One renderer per font, and one such list for each thread (renderers are not shared).
+using Renderers = std::vector<std::unique_ptr<GlyphRenderer>>;
+std::vector<Renderers> OpenFonts(const std::vector<FontFace>& fonts, int threads);
 
 }  // namespace lumigrab::trainer

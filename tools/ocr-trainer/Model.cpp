@@ -1,28 +1,15 @@
 #include "Model.h"
 
+#include "Parallel.h"
+
 #include "recognition/FileOperator.h"
 
 #include <cmath>
 #include <numeric>
-#include <thread>
 
 namespace lumigrab::trainer {
 
 namespace {
-
-// Runs work(i) for i in [0, count) on `threads` threads, each taking every threads-th index.
-template <typename Work>
-void Parallel(int count, int threads, Work work) {
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t) {
-        pool.emplace_back([=, &work] {
-            for (int i = t; i < count; i += threads)
-                work(i);
-        });
-    }
-    for (std::thread& thread : pool)
-        thread.join();
-}
 
 ocr::TplMatrix ToTpl(const cv::Mat& m) {
     ocr::TplMatrix result(ocr::kTplFloat64, m.rows, m.cols);
@@ -43,7 +30,7 @@ cv::Mat LearnTransform(const std::vector<ClassSamples>& samples, const TrainingS
     for (cv::Mat& s : scatters)
         s = cv::Mat::zeros(dims, dims, CV_64F);
     // Within-class scatter, each thread summing its own classes.
-    Parallel(settings.threads, settings.threads, [&](int t) {
+    Parallel(settings.threads, settings.threads, [&](int, int t) {
         for (int c = t; c < classes; c += settings.threads) {
             if (samples[c].empty())
                 continue;
@@ -98,7 +85,7 @@ std::vector<ClassModel> LearnModels(const std::vector<ClassSamples>& samples,
     const int dims = transform.rows;
     std::vector<ClassModel> models(classes);
     std::vector<cv::Mat> covariances(classes);
-    Parallel(classes, settings.threads, [&](int c) {
+    Parallel(classes, settings.threads, [&](int, int c) {
         models[c].gbk = codes[c];
         if (samples[c].empty())
             return;
@@ -121,7 +108,7 @@ std::vector<ClassModel> LearnModels(const std::vector<ClassSamples>& samples,
     }
     pooled /= std::max(1, used);
     const int k = std::min(settings.eigenvectors, dims - 1);
-    Parallel(classes, settings.threads, [&](int c) {
+    Parallel(classes, settings.threads, [&](int, int c) {
         if (covariances[c].empty())
             return;
         const cv::Mat covariance =

@@ -23,6 +23,11 @@ cv::Mat WithMargin(const cv::Mat& coverage, int margin) {
 
 }  // namespace
 
+std::mt19937 Seeded(int a, int b, int c, int purpose) {
+    std::seed_seq seed{a, b, c, purpose};
+    return std::mt19937(seed);
+}
+
 cv::Mat CharacterSample(const cv::Mat& coverage, const PhotoLook& look, std::mt19937& random) {
     const int margin = 30;
     const cv::Mat gray = Photograph(WithMargin(coverage, margin), look, random);
@@ -96,6 +101,19 @@ cv::Mat ScribbleCoverage(int size, std::mt19937& random) {
                         cv::LINE_AA);
     }
     return canvas;
+}
+
+cv::Mat PhotographedSample(GlyphRenderer& renderer, char32_t code, int pixelSize,
+                           std::mt19937& random, bool varyTypeface, const cv::Mat* other,
+                           Distortion distortion) {
+    const cv::Mat rendered = renderer.Render(code, pixelSize).coverage;
+    if (rendered.empty())
+        return {};
+    const bool vary = random() % 2 == 1 && varyTypeface;
+    const cv::Mat coverage = vary ? TypefaceVariant(rendered, random) : rendered;
+    const cv::Mat shape =
+        Distorted(coverage, other != nullptr ? *other : coverage, distortion, random);
+    return CharacterSample(shape, PhotoLook::Random(random), random);
 }
 
 std::vector<float> Features(const cv::Mat& character) {

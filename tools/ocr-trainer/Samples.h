@@ -12,6 +12,12 @@
 
 namespace lumigrab::trainer {
 
+// Pixel sizes (em) the training glyphs are drawn at, one chosen at random per sample.
+inline constexpr int kPixelSizes[] = {18, 22, 28, 34, 42, 52};
+
+// A generator seeded from the sample's identity (class, font, variant, purpose).
+std::mt19937 Seeded(int a, int b, int c, int purpose);
+
 // How a calibration sample departs from a genuine character.
 enum class Distortion { None, QuarterTurn, HalfTurn, ThreeQuarterTurn, LeftPart, Pair, Scribble };
 
@@ -27,7 +33,15 @@ cv::Mat Distorted(const cv::Mat& coverage, const cv::Mat& other, Distortion dist
 // Random strokes that form no character, about `size` pixels across.
 cv::Mat ScribbleCoverage(int size, std::mt19937& random);
 
-// LN + GRA features (512 floats) of a character image.
+// A photographed sample of `code` drawn by `renderer` at `pixelSize`, distorted as asked
+// (`other` is the second glyph of a pair); with `varyTypeface` half of the samples are drawn as
+// another typeface might draw them. Empty when the font lacks the character.
+cv::Mat PhotographedSample(GlyphRenderer& renderer, char32_t code, int pixelSize,
+                           std::mt19937& random, bool varyTypeface, const cv::Mat* other = nullptr,
+                           Distortion distortion = Distortion::None);
+
+// LN + GRA features (kFeatureCount floats) of a character image.
+inline constexpr std::size_t kFeatureCount = 512;
 std::vector<float> Features(const cv::Mat& character);
 
 }  // namespace lumigrab::trainer

@@ -6,13 +6,18 @@
 // reject distance of 0.32 and non-characters and turned characters above it.
 //
 // Usage: lumigrab-ocr-trainer OUTPUT [--chars UTF8TEXT] [--variants N] [--threads N]
-//        [--class-shrink S] [--eigenvectors K] [--report-font FILE]...
-// --report-font judges the finished template on a font it never saw (repeatable).
+//        [--dims K] [--eigenvectors k] [--lda-shrink S] [--class-shrink S]
+//    or: lumigrab-ocr-trainer --judge TEMPLATE --font FILE[:FACE]... [--step N] [--chars ...]
+// The second form judges a finished template on fonts it never saw (see Judge.h).
 // The result depends only on the fonts and the arguments (seeded generators).
 #include "ClassSet.h"
 #include "Fonts.h"
+#include "Judge.h"
+#include "Matches.h"
 #include "Model.h"
+#include "Parallel.h"
 #include "Samples.h"
+#include "Statistics.h"
 
 #include "recognition/MqdfClassifier.h"
 #include "recognition/TplMatrix.h"
@@ -34,7 +39,6 @@ namespace lumigrab::trainer {
 namespace {
 
 constexpr double kRejectDistance = 0.32;
-constexpr int kPixelSizes[] = {18, 22, 28, 34, 42, 52};
 
 struct Options {
     std::string output;
@@ -42,8 +46,10 @@ struct Options {
     int variants = 4;
     int threads = 2;
     TrainingSettings settings;
-    // Fonts only judged, after the template is made: never trained or calibrated on.
-    std::vector<FontFace> reportFonts;
+    // Judging mode: the template judged (instead of made) on fonts it never saw.
+    std::string judge;
+    std::vector<FontFace> judgeFonts;
+    int judgeStep = 1;
 };
 
 std::u32string Utf8ToUtf32(const std::string& text) {
@@ -58,57 +64,6 @@ std::u32string Utf8ToUtf32(const std::string& text) {
         i += length;
     }
     return result;
-}
-
-std::mt19937 Seeded(int a, int b, int c, int purpose) {
-    std::seed_seq seed{a, b, c, purpose};
-    return std::mt19937(seed);
-}
-
-template <typename Work>
-void Parallel(int count, int threads, Work work) {
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t) {
-        pool.emplace_back([=, &work] {
-            for (int i = t; i < count; i += threads)
-                work(t, i);
-        });
-    }
-    for (std::thread& thread : pool)
-        thread.join();
-}
-
-// One renderer per font for each thread.
-using Renderers = std::vector<std::unique_ptr<GlyphRenderer>>;
-
-std::vector<Renderers> OpenFonts(const std::vector<FontFace>& fonts, int threads) {
-    std::vector<Renderers> perThread(threads);
-    for (Renderers& renderers : perThread) {
-        for (const FontFace& face : fonts)
-            renderers.push_back(std::make_unique<GlyphRenderer>(face));
-    }
-    return perThread;
-}
-
-// A photographed sample of class `code` in font `font`; empty when the font lacks it.
-cv::Mat Sample(GlyphRenderer& renderer, char32_t code, std::mt19937& random,
-               const cv::Mat* other = nullptr, Distortion distortion = Distortion::None) {
-    const int size = kPixelSizes[random() % std::size(kPixelSizes)];
-    const cv::Mat rendered = renderer.Render(code, size).coverage;
-    if (rendered.empty())
-        return {};
-    // Half of the samples keep the font's own drawing.
-    const cv::Mat coverage = random() % 2 == 0 ? rendered : TypefaceVariant(rendered, random);
-    const cv::Mat shape =
-        Distorted(coverage, other != nullptr ? *other : coverage, distortion, random);
-    return CharacterSample(shape, PhotoLook::Random(random), random);
-}
-
-double Quantile(std::vector<double> values, double q) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<std::size_t>(q * values.size()))];
 }
 
 // The distance at which the share of genuine characters above it equals the share of
@@ -135,61 +90,54 @@ double BalancedBoundary(std::vector<double> genuine, std::vector<double> imposto
     return std::max((low + high) / 2, Quantile(genuine, 0.97));
 }
 
+int TrainingSize(std::mt19937& random) {
+    return kPixelSizes[random() % std::size(kPixelSizes)];
+}
+
 double BestDistance(ocr::COCRMQDF& classifier, const cv::Mat& character, std::string* code) {
-    if (character.empty())
-        return -1;
-    const cv::Mat contiguous = character.clone();
-    char codes[3] = {};
-    double distance = 0;
-    if (!classifier.RecognizeChar(contiguous.data, contiguous.cols, contiguous.rows, codes, 1,
-                                  &distance))
+    const std::vector<Match> matches = BestMatches(classifier, character, 1);
+    if (matches.empty())
         return -1;
     if (code != nullptr)
-        *code = std::string(codes, codes[1] == 0 ? 1 : 2);
-    return distance;
+        *code = matches.front().gbk;
+    return matches.front().distance;
 }
 
-double Share(const std::vector<double>& values, double limit, bool above) {
-    if (values.empty())
-        return 0;
-    const auto count = std::count_if(values.begin(), values.end(),
-                                     [&](double v) { return above ? v > limit : v < limit; });
-    return 100.0 * count / values.size();
+int Usage() {
+    std::cerr << "usage: lumigrab-ocr-trainer OUTPUT [--chars TEXT] [--variants N] [--threads N]"
+                 " [--dims K] [--eigenvectors k] [--lda-shrink S] [--class-shrink S]\n"
+                 "       lumigrab-ocr-trainer --judge TEMPLATE --font FILE[:FACE]... [--step N]"
+                 " [--chars TEXT] [--threads N]\n";
+    return 2;
 }
 
-// Top-1 accuracy and the share below the reject distance on fonts the template never saw.
-void ReportFonts(const std::vector<FontFace>& fonts, const std::vector<CharacterClass>& classes,
-                 int step, int threads, std::vector<ocr::COCRMQDF>& classifiers, double origin,
-                 double scale) {
-    std::vector<Renderers> renderers = OpenFonts(fonts, threads);
-    const int classCount = static_cast<int>(classes.size());
-    const int probes = (classCount + step - 1) / step;
-    std::vector<int> right(threads, 0), tried(threads, 0), below(threads, 0);
-    Parallel(probes, threads, [&](int t, int p) {
-        const int c = p * step;
-        for (int f = 0; f < static_cast<int>(fonts.size()); ++f) {
-            GlyphRenderer& renderer = *renderers[t][f];
-            if (!renderer.HasGlyph(classes[c].code))
-                continue;
-            std::mt19937 random = Seeded(c, f, 0, 3);
-            std::string code;
-            const double d =
-                BestDistance(classifiers[t], Sample(renderer, classes[c].code, random), &code);
-            if (d < 0)
-                continue;
-            ++tried[t];
-            right[t] += code == classes[c].gbk ? 1 : 0;
-            below[t] += (d - origin) * scale < kRejectDistance ? 1 : 0;
-        }
-    });
-    int r = 0, n = 0, b = 0;
-    for (int t = 0; t < threads; ++t) {
-        r += right[t];
-        n += tried[t];
-        b += below[t];
+// "path" or "path:face" (the face within a font collection).
+FontFace ParseFace(const std::string& text) {
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon + 1 == text.size() ||
+        text.find_first_not_of("0123456789", colon + 1) != std::string::npos)
+        return {text, 0};
+    return {text.substr(0, colon), std::atoi(text.c_str() + colon + 1)};
+}
+
+// All classes, or those of --chars.
+std::vector<CharacterClass> SelectedClasses(const Options& options) {
+    std::vector<CharacterClass> classes = AllClasses();
+    if (!options.chars.empty()) {
+        std::erase_if(classes, [&](const CharacterClass& c) {
+            return options.chars.find(c.code) == std::u32string::npos;
+        });
     }
-    std::fprintf(stderr, "report fonts: %d samples, top-1 %.1f %%, below %.2f: %.1f %%\n", n,
-                 n ? 100.0 * r / n : 0.0, kRejectDistance, n ? 100.0 * b / n : 0.0);
+    return classes;
+}
+
+int Judge(const Options& options) {
+    if (!JudgeTemplate(options.judge, options.judgeFonts, SelectedClasses(options),
+                       options.judgeStep, std::max(1, options.threads))) {
+        std::cerr << "lumigrab-ocr-trainer: cannot load the template " << options.judge << "\n";
+        return 1;
+    }
+    return 0;
 }
 
 int Run(const Options& options) {
@@ -198,12 +146,7 @@ int Run(const Options& options) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
     cv::setNumThreads(1);
-    std::vector<CharacterClass> classes = AllClasses();
-    if (!options.chars.empty()) {
-        std::erase_if(classes, [&](const CharacterClass& c) {
-            return options.chars.find(c.code) == std::u32string::npos;
-        });
-    }
+    const std::vector<CharacterClass> classes = SelectedClasses(options);
     const std::vector<FontFace> fonts = TrainingFonts();
     if (classes.empty() || fonts.empty()) {
         std::cerr << "lumigrab-ocr-trainer: no classes or no training fonts\n";
@@ -213,22 +156,31 @@ int Run(const Options& options) {
     std::vector<Renderers> renderers = OpenFonts(fonts, threads);
     const int classCount = static_cast<int>(classes.size());
 
-    // Training samples.
+    // Training samples, each class's rows allocated once (growing them would hold up to twice
+    // the memory).
     std::vector<ClassSamples> samples(classCount);
     Parallel(classCount, threads, [&](int t, int c) {
+        int having = 0;
+        for (const auto& renderer : renderers[t])
+            having += renderer->HasGlyph(classes[c].code) ? 1 : 0;
+        cv::Mat rows(having * options.variants, static_cast<int>(kFeatureCount), CV_32F);
+        int filled = 0;
         for (int f = 0; f < static_cast<int>(fonts.size()); ++f) {
             GlyphRenderer& renderer = *renderers[t][f];
             if (!renderer.HasGlyph(classes[c].code))
                 continue;
             for (int v = 0; v < options.variants; ++v) {
                 std::mt19937 random = Seeded(c, f, v, 1);
-                const cv::Mat character = Sample(renderer, classes[c].code, random);
-                if (character.empty())
+                const cv::Mat character = PhotographedSample(renderer, classes[c].code,
+                                                             TrainingSize(random), random, true);
+                const std::vector<float> features =
+                    character.empty() ? std::vector<float>() : Features(character);
+                if (features.size() != kFeatureCount)
                     continue;
-                const std::vector<float> features = Features(character);
-                samples[c].push_back(cv::Mat(features).t());
+                std::copy(features.begin(), features.end(), rows.ptr<float>(filled++));
             }
         }
+        samples[c] = filled == rows.rows ? rows : rows.rowRange(0, filled).clone();
     });
     std::size_t total = 0;
     for (const ClassSamples& s : samples)
@@ -283,8 +235,10 @@ int Run(const Options& options) {
             return;
         GlyphRenderer& renderer = *renderers[t][having[random() % having.size()]];
         std::string code;
-        const double d =
-            BestDistance(classifiers[t], Sample(renderer, classes[c].code, random), &code);
+        const double d = BestDistance(
+            classifiers[t],
+            PhotographedSample(renderer, classes[c].code, TrainingSize(random), random, true),
+            &code);
         if (d < 0)
             return;
         genuine[t].push_back(d);
@@ -294,9 +248,11 @@ int Run(const Options& options) {
         for (const Distortion distortion : kImpostors) {
             if (other.empty() && distortion == Distortion::Pair)
                 continue;
-            const double e = BestDistance(
-                classifiers[t], Sample(renderer, classes[c].code, random, &other, distortion),
-                nullptr);
+            const double e =
+                BestDistance(classifiers[t],
+                             PhotographedSample(renderer, classes[c].code, TrainingSize(random),
+                                                random, true, &other, distortion),
+                             nullptr);
             if (e < 0)
                 continue;
             (distortion == Distortion::LeftPart ? parts : impostor)[t].push_back(e);
@@ -336,9 +292,6 @@ int Run(const Options& options) {
                  Share(g, kRejectDistance, false), Share(i, kRejectDistance, true), i.size(),
                  Share(l, kRejectDistance, true), l.size(), Quantile(g, 0.5));
 
-    if (!options.reportFonts.empty())
-        ReportFonts(options.reportFonts, classes, step, threads, classifiers, origin, scale);
-
     const std::string temporary = options.output + ".tmp";
     if (!WriteTemplate(temporary, transform, models)) {
         std::cerr << "lumigrab-ocr-trainer: cannot write " << temporary << "\n";
@@ -359,33 +312,42 @@ int Run(const Options& options) {
 }  // namespace lumigrab::trainer
 
 int main(int argc, char** argv) {
+    using lumigrab::trainer::Utf8ToUtf32;
     lumigrab::trainer::Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--chars" && i + 1 < argc)
-            options.chars = lumigrab::trainer::Utf8ToUtf32(argv[++i]);
-        else if (arg == "--variants" && i + 1 < argc)
+        const bool valued = i + 1 < argc;
+        if (arg == "--chars" && valued)
+            options.chars = Utf8ToUtf32(argv[++i]);
+        else if (arg == "--variants" && valued)
             options.variants = std::max(1, std::atoi(argv[++i]));
-        else if (arg == "--threads" && i + 1 < argc)
+        else if (arg == "--threads" && valued)
             options.threads = std::max(1, std::atoi(argv[++i]));
-        else if (arg == "--class-shrink" && i + 1 < argc)
-            options.settings.classShrink = std::atof(argv[++i]);
-        else if (arg == "--eigenvectors" && i + 1 < argc)
+        else if (arg == "--dims" && valued)
+            options.settings.dims = std::max(2, std::atoi(argv[++i]));
+        else if (arg == "--eigenvectors" && valued)
             options.settings.eigenvectors = std::max(1, std::atoi(argv[++i]));
-        else if (arg == "--report-font" && i + 1 < argc)
-            options.reportFonts.push_back({argv[++i], 0});
+        else if (arg == "--lda-shrink" && valued)
+            options.settings.ldaShrink = std::max(0.0, std::atof(argv[++i]));
+        else if (arg == "--class-shrink" && valued)
+            options.settings.classShrink = std::clamp(std::atof(argv[++i]), 0.0, 1.0);
+        else if (arg == "--judge" && valued)
+            options.judge = argv[++i];
+        else if (arg == "--font" && valued)
+            options.judgeFonts.push_back(lumigrab::trainer::ParseFace(argv[++i]));
+        else if (arg == "--step" && valued)
+            options.judgeStep = std::max(1, std::atoi(argv[++i]));
         else if (options.output.empty() && !arg.starts_with("--"))
             options.output = arg;
-        else {
-            std::cerr << "usage: lumigrab-ocr-trainer OUTPUT [--chars TEXT] [--variants N] "
-                         "[--threads N]\n";
-            return 2;
-        }
+        else
+            return lumigrab::trainer::Usage();
     }
-    if (options.output.empty()) {
-        std::cerr << "usage: lumigrab-ocr-trainer OUTPUT [--chars TEXT] [--variants N] "
-                     "[--threads N]\n";
-        return 2;
+    if (!options.judge.empty()) {
+        if (!options.output.empty() || options.judgeFonts.empty())
+            return lumigrab::trainer::Usage();
+        return lumigrab::trainer::Judge(options);
     }
+    if (options.output.empty())
+        return lumigrab::trainer::Usage();
     return lumigrab::trainer::Run(options);
 }
