@@ -18,7 +18,8 @@ packages=(
   # text rendering and fonts
   libfontconfig-dev libfreetype-dev fonts-liberation fonts-noto-cjk
   # OCR template training fonts, and the fonts and reader its benchmark judges it with
-  fonts-wqy-zenhei fonts-arphic-uming fonts-arphic-ukai fonts-dejavu-core
+  fonts-wqy-zenhei fonts-arphic-ukai fonts-dejavu-core fonts-noto-cjk-extra
+  fonts-hanazono fonts-ipafont-gothic fonts-ipafont-mincho
   fonts-droid-fallback fonts-lxgw-wenkai fonts-arphic-gbsn00lp tesseract-ocr tesseract-ocr-chi-sim
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth poppler-utils img2pdf libtiff-tools

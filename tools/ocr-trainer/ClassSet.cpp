@@ -45,6 +45,10 @@ char32_t FromGbk(const std::string& gbk) {
     return code;
 }
 
+bool IsHanzi(const std::string& gbk) {
+    return gbk.size() == 2 && static_cast<unsigned char>(gbk[0]) >= 0xB0;
+}
+
 std::string ToGbk(char32_t code) {
     std::string utf32(4, '\0');
     std::memcpy(utf32.data(), &code, 4);

@@ -15,6 +15,8 @@ struct CharacterClass {
 std::vector<CharacterClass> AllClasses();
 // GBK bytes of a Unicode character; empty when it has none.
 std::string ToGbk(char32_t code);
+// A GB2312 hanzi (lead byte 0xB0 and up), as opposed to ASCII and punctuation.
+bool IsHanzi(const std::string& gbk);
 // Unicode of one GBK character; 0 when it has none.
 char32_t FromGbk(const std::string& gbk);
 

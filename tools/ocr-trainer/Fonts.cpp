@@ -6,13 +6,24 @@ namespace lumigrab::trainer {
 
 std::vector<FontFace> TrainingFonts() {
     const std::vector<FontFace> wanted = {
-        // Chinese (face 2 of the Noto collections is Simplified Chinese)
+        // Chinese, heiti (face 2 of the Noto collections is Simplified Chinese)
+        {"/usr/share/fonts/opentype/noto/NotoSansCJK-Light.ttc", 2},
         {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2},
+        {"/usr/share/fonts/opentype/noto/NotoSansCJK-Medium.ttc", 2},
         {"/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", 2},
-        {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc", 2},
-        {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc", 2},
+        {"/usr/share/fonts/opentype/noto/NotoSansCJK-Black.ttc", 2},
         {"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", 0},
-        {"/usr/share/fonts/truetype/arphic/uming.ttc", 0},
+        {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 0},
+        // Chinese, songti and mincho. AR PL UMing is absent: its GB2312 glyphs are those of
+        // AR PL SungtiL GB, a font kept for judging.
+        {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Light.ttc", 2},
+        {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc", 2},
+        {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Medium.ttc", 2},
+        {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc", 2},
+        {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Black.ttc", 2},
+        {"/usr/share/fonts/truetype/hanazono/HanaMinA.ttf", 0},
+        {"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 0},
+        // Chinese, kaiti
         {"/usr/share/fonts/truetype/arphic/ukai.ttc", 0},
         // Latin
         {"/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", 0},

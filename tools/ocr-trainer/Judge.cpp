@@ -39,10 +39,6 @@ struct FontTally {
     }
 };
 
-bool IsHanzi(const std::string& gbk) {
-    return gbk.size() == 2 && static_cast<unsigned char>(gbk[0]) >= 0xB0;
-}
-
 // The look-alikes that only a character's size and place in its line tell apart, which the
 // pipeline decides from the line's geometry: a full-width form and its ASCII twin, and the
 // letters whose capital is the small letter drawn larger.
@@ -156,8 +152,10 @@ bool JudgeTemplate(const std::string& templatePath, const std::vector<FontFace>&
             everything[g].Add(font);
         }
     }
-    for (std::size_t g = 0; g < std::size(kGroups) && fonts.size() > 1; ++g)
-        PrintTally(std::string("all ") + kGroups[g], everything[g]);
+    for (std::size_t g = 0; g < std::size(kGroups) && fonts.size() > 1; ++g) {
+        if (everything[g].samples > 0)
+            PrintTally(std::string("all ") + kGroups[g], everything[g]);
+    }
     return true;
 }
 

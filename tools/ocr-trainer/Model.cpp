@@ -92,17 +92,22 @@ std::vector<ClassModel> LearnModels(const std::vector<ClassSamples>& samples,
         cv::Mat x;
         samples[c].convertTo(x, CV_64F);
         const cv::Mat y = x * transform.t();  // n x K
-        cv::Mat mean;
-        cv::calcCovarMatrix(y, covariances[c], mean,
+        cv::Mat mean, covariance;
+        cv::calcCovarMatrix(y, covariance, mean,
                             cv::COVAR_NORMAL | cv::COVAR_ROWS | cv::COVAR_SCALE, CV_64F);
         models[c].mean = mean.t();
+        // Kept in single precision until the eigen decomposition: thousands of K x K
+        // matrices are the trainer's largest memory.
+        covariance.convertTo(covariances[c], CV_32F);
     });
     // The pooled covariance steadies classes with few samples.
     cv::Mat pooled = cv::Mat::zeros(dims, dims, CV_64F);
     int used = 0;
     for (int c = 0; c < classes; ++c) {
         if (!covariances[c].empty()) {
-            pooled += covariances[c];
+            cv::Mat covariance;
+            covariances[c].convertTo(covariance, CV_64F);
+            pooled += covariance;
             ++used;
         }
     }
@@ -111,8 +116,11 @@ std::vector<ClassModel> LearnModels(const std::vector<ClassSamples>& samples,
     Parallel(classes, settings.threads, [&](int, int c) {
         if (covariances[c].empty())
             return;
+        cv::Mat own;
+        covariances[c].convertTo(own, CV_64F);
+        covariances[c].release();
         const cv::Mat covariance =
-            covariances[c] * (1.0 - settings.classShrink) + pooled * settings.classShrink;
+            own * (1.0 - settings.classShrink) + pooled * settings.classShrink;
         cv::Mat values, vectors;
         cv::eigen(covariance, values, vectors);
         double rest = cv::trace(covariance)[0];

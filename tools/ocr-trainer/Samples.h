@@ -13,7 +13,7 @@
 namespace lumigrab::trainer {
 
 // Pixel sizes (em) the training glyphs are drawn at, one chosen at random per sample.
-inline constexpr int kPixelSizes[] = {18, 22, 28, 34, 42, 52};
+inline constexpr int kPixelSizes[] = {14, 16, 18, 20, 22, 25, 28, 34, 42, 52};
 
 // A generator seeded from the sample's identity (class, font, variant, purpose).
 std::mt19937 Seeded(int a, int b, int c, int purpose);

@@ -2,8 +2,9 @@
 // packages. Every class is rendered in every training font that has it, photographed several
 // times (turn, blur, light, noise, JPEG), cut out and masked as the OCR pipeline does and
 // turned into LN + GRA features; a regularized LDA transform and one MQDF model per class are
-// learnt, and the discriminant is scaled so that genuine characters score below the pipeline's
-// reject distance of 0.32 and non-characters and turned characters above it.
+// learnt, and the discriminant is scaled so that nearly all genuine characters score below the
+// pipeline's reject distance of 0.32; how many turned characters and shapes that are no
+// character score above it is reported.
 //
 // Usage: lumigrab-ocr-trainer OUTPUT [--chars UTF8TEXT] [--variants N] [--threads N]
 //        [--dims K] [--eigenvectors k] [--lda-shrink S] [--class-shrink S]
@@ -25,6 +26,7 @@
 #include <opencv2/core.hpp>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -39,11 +41,15 @@ namespace lumigrab::trainer {
 namespace {
 
 constexpr double kRejectDistance = 0.32;
+// Share of the genuine calibration characters that score below the reject distance.
+constexpr double kGenuineKept = 0.99;
+// Characters photographed for the calibration (spread evenly over the classes).
+constexpr int kCalibrationProbes = 2400;
 
 struct Options {
     std::string output;
     std::u32string chars;  // empty: all classes
-    int variants = 4;
+    int variants = 3;
     int threads = 2;
     TrainingSettings settings;
     // Judging mode: the template judged (instead of made) on fonts it never saw.
@@ -66,41 +72,8 @@ std::u32string Utf8ToUtf32(const std::string& text) {
     return result;
 }
 
-// The distance at which the share of genuine characters above it equals the share of
-// non-characters below it (where both groups are told apart equally well), but never below
-// the genuine characters' 97th percentile: a rejected character is lost from the text.
-double BalancedBoundary(std::vector<double> genuine, std::vector<double> impostor) {
-    if (genuine.empty() || impostor.empty())
-        return Quantile(genuine, 0.95);
-    std::sort(genuine.begin(), genuine.end());
-    std::sort(impostor.begin(), impostor.end());
-    double low = genuine.front(), high = std::max(genuine.back(), impostor.back());
-    for (int step = 0; step < 60; ++step) {
-        const double middle = (low + high) / 2;
-        const double missed =
-            1.0 - static_cast<double>(std::lower_bound(genuine.begin(), genuine.end(), middle) -
-                                      genuine.begin()) /
-                      genuine.size();
-        const double passed =
-            static_cast<double>(std::lower_bound(impostor.begin(), impostor.end(), middle) -
-                                impostor.begin()) /
-            impostor.size();
-        (missed > passed ? low : high) = middle;
-    }
-    return std::max((low + high) / 2, Quantile(genuine, 0.97));
-}
-
 int TrainingSize(std::mt19937& random) {
     return kPixelSizes[random() % std::size(kPixelSizes)];
-}
-
-double BestDistance(ocr::COCRMQDF& classifier, const cv::Mat& character, std::string* code) {
-    const std::vector<Match> matches = BestMatches(classifier, character, 1);
-    if (matches.empty())
-        return -1;
-    if (code != nullptr)
-        *code = matches.front().gbk;
-    return matches.front().distance;
 }
 
 int Usage() {
@@ -215,13 +188,18 @@ int Run(const Options& options) {
             return 1;
         }
     }
-    const int step = std::max(1, classCount / 1200);
+    const int step = std::max(1, classCount / kCalibrationProbes);
     const int probes = (classCount + step - 1) / step;
-    const Distortion kImpostors[] = {Distortion::QuarterTurn,      Distortion::HalfTurn,
-                                     Distortion::ThreeQuarterTurn, Distortion::Pair,
-                                     Distortion::Scribble,         Distortion::LeftPart};
-    std::vector<std::vector<double>> genuine(threads), impostor(threads), parts(threads);
-    std::vector<int> correct(threads, 0), tried(threads, 0);
+    // Shapes that are no character: turned hanzi (a Latin letter turned is often another
+    // one, u and n, 6 and 9; a turned hanzi that still reads as itself is symmetric, 口 or 田),
+    // two characters side by side, random strokes; and the left part of a character, which
+    // is reported but not calibrated on (many parts are characters of their own).
+    const Distortion kTurns[] = {Distortion::QuarterTurn, Distortion::HalfTurn,
+                                 Distortion::ThreeQuarterTurn};
+    enum Kind { kGenuine, kTurned, kPair, kScribble, kPart, kKinds };
+    const char* const kKindNames[] = {"genuine", "turned", "paired", "scribbled", "parts"};
+    std::vector<std::array<std::vector<double>, kKinds>> scores(threads);
+    std::vector<int> correct(threads, 0);
     Parallel(probes, threads, [&](int t, int p) {
         const int c = p * step;
         std::mt19937 random = Seeded(c, 0, 0, 2);
@@ -234,63 +212,74 @@ int Run(const Options& options) {
         if (having.empty())
             return;
         GlyphRenderer& renderer = *renderers[t][having[random() % having.size()]];
-        std::string code;
-        const double d = BestDistance(
-            classifiers[t],
-            PhotographedSample(renderer, classes[c].code, TrainingSize(random), random, true),
-            &code);
-        if (d < 0)
+        const auto score = [&](Distortion distortion, const cv::Mat* other) {
+            return BestMatches(classifiers[t],
+                               PhotographedSample(renderer, classes[c].code, TrainingSize(random),
+                                                  random, true, other, distortion),
+                               1);
+        };
+        const std::vector<Match> genuine = score(Distortion::None, nullptr);
+        if (genuine.empty())
             return;
-        genuine[t].push_back(d);
-        ++tried[t];
-        correct[t] += code == classes[c].gbk ? 1 : 0;
+        scores[t][kGenuine].push_back(genuine.front().distance);
+        correct[t] += genuine.front().gbk == classes[c].gbk ? 1 : 0;
+        if (IsHanzi(classes[c].gbk)) {
+            for (const Distortion turn : kTurns) {
+                const std::vector<Match> turned = score(turn, nullptr);
+                if (!turned.empty() && turned.front().gbk != classes[c].gbk)
+                    scores[t][kTurned].push_back(turned.front().distance);
+            }
+        }
         const cv::Mat other = renderer.Render(classes[(c + 7) % classCount].code, 40).coverage;
-        for (const Distortion distortion : kImpostors) {
+        const std::pair<Kind, Distortion> kOthers[] = {{kPair, Distortion::Pair},
+                                                       {kScribble, Distortion::Scribble},
+                                                       {kPart, Distortion::LeftPart}};
+        for (const auto& [kind, distortion] : kOthers) {
             if (other.empty() && distortion == Distortion::Pair)
                 continue;
-            const double e =
-                BestDistance(classifiers[t],
-                             PhotographedSample(renderer, classes[c].code, TrainingSize(random),
-                                                random, true, &other, distortion),
-                             nullptr);
-            if (e < 0)
-                continue;
-            (distortion == Distortion::LeftPart ? parts : impostor)[t].push_back(e);
+            const std::vector<Match> match = score(distortion, &other);
+            if (!match.empty())
+                scores[t][kind].push_back(match.front().distance);
         }
     });
-    auto joined = [](const std::vector<std::vector<double>>& lists) {
-        std::vector<double> all;
-        for (const auto& list : lists)
-            all.insert(all.end(), list.begin(), list.end());
-        return all;
-    };
-    const std::vector<double> genuineAll = joined(genuine);
-    const std::vector<double> impostorAll = joined(impostor);
-    const std::vector<double> partsAll = joined(parts);
-    const double origin = Quantile(genuineAll, 0.01);
-    const double boundary = BalancedBoundary(genuineAll, impostorAll);
+    std::array<std::vector<double>, kKinds> all;
+    for (const auto& perThread : scores) {
+        for (int k = 0; k < kKinds; ++k)
+            all[k].insert(all[k].end(), perThread[k].begin(), perThread[k].end());
+    }
+    std::vector<double> impostors;
+    for (const Kind kind : {kTurned, kPair, kScribble})
+        impostors.insert(impostors.end(), all[kind].begin(), all[kind].end());
+    // A character the pipeline rejects is lost from the text, and characters of fonts the
+    // template never saw score higher than those of its own fonts; so the reject distance
+    // falls where only 1 % of the genuine characters of the training fonts lie beyond it.
+    const double origin = Quantile(all[kGenuine], 0.01);
+    const double boundary = Quantile(all[kGenuine], kGenuineKept);
     const double scale = kRejectDistance / std::max(1e-9, boundary - origin);
     for (ClassModel& model : models) {
         model.a /= scale;
         model.b = (model.b - origin) * scale;
     }
-    std::vector<double> g = genuineAll, i = impostorAll, l = partsAll;
-    for (auto* list : {&g, &i, &l}) {
-        for (double& v : *list)
+    for (std::vector<double>& list : all) {
+        for (double& v : list)
             v = (v - origin) * scale;
     }
-    int right = 0, all = 0;
-    for (int t = 0; t < threads; ++t) {
-        right += correct[t];
-        all += tried[t];
-    }
-    std::fprintf(stderr,
-                 "calibration: %d genuine, top-1 %.1f %% (training fonts); below %.2f: %.1f %% "
-                 "of genuine; above: %.1f %% of %zu turned/paired/scribbled, %.1f %% of %zu "
-                 "character parts; median genuine %.3f\n",
-                 all, all ? 100.0 * right / all : 0.0, kRejectDistance,
-                 Share(g, kRejectDistance, false), Share(i, kRejectDistance, true), i.size(),
-                 Share(l, kRejectDistance, true), l.size(), Quantile(g, 0.5));
+    for (double& v : impostors)
+        v = (v - origin) * scale;
+    int right = 0;
+    for (const int c : correct)
+        right += c;
+    std::fprintf(
+        stderr,
+        "calibration: %zu genuine, top-1 %.1f %% (training fonts), %.1f %% below %.2f "
+        "(median %.3f); above %.2f: %.1f %% of %zu shapes that are no character",
+        all[kGenuine].size(), 100.0 * right / std::max<std::size_t>(1, all[kGenuine].size()),
+        Share(all[kGenuine], kRejectDistance, false), kRejectDistance, Quantile(all[kGenuine], 0.5),
+        kRejectDistance, Share(impostors, kRejectDistance, true), impostors.size());
+    for (int k = kTurned; k < kKinds; ++k)
+        std::fprintf(stderr, ", %s %.1f %% of %zu", kKindNames[k],
+                     Share(all[k], kRejectDistance, true), all[k].size());
+    std::fprintf(stderr, "\n");
 
     const std::string temporary = options.output + ".tmp";
     if (!WriteTemplate(temporary, transform, models)) {
