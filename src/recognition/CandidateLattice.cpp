@@ -26,6 +26,18 @@ bool NarrowHanzi(const std::string& code, int width, int charHeight) {
     return IsHanzi(code) && width < kNarrowestShare * charHeight;
 }
 
+// A class beyond the reject distance that still leaves every other class twice as far: print
+// unlike the trained fonts is far from every class, but from its own much less far than from
+// the next; a non-character is about as far from several.
+bool ClearLead(const Classification& answer, const std::vector<std::size_t>& usable,
+               double rejectDistance) {
+    if (usable.size() < 2)
+        return false;
+    const double best = answer.distances[usable[0]];
+    const double next = answer.distances[usable[1]];
+    return best >= rejectDistance && best < 2 * rejectDistance && next >= 2 * best;
+}
+
 }  // namespace
 
 void DropPiecesOfCharacters(std::vector<LatticeItem>& items, int charHeight) {
@@ -184,12 +196,17 @@ std::vector<LatticeItem> BuildCandidateLattice(const cv::Mat& lineImage, const c
                 if (!NarrowHanzi(answer->codes[k], rect.width, *height))
                     usable.push_back(k);
             }
+            const bool leads = ClearLead(*answer, usable, rejectDistance);
             if (usable.size() > wanted)
                 usable.resize(wanted);
             LatticeItem item;
             item.rect = rect;
             item.bestDistance = answer->distances[usable.empty() ? 0 : usable.front()];
-            if (!usable.empty() && item.bestDistance < rejectDistance) {
+            if (leads) {
+                const std::string& code = answer->codes[usable.front()];
+                item.candidates.push_back(
+                    {code[1] == '\0' ? code.substr(0, 1) : code, 1.0 - rejectDistance / 2});
+            } else if (!usable.empty() && item.bestDistance < rejectDistance) {
                 for (const std::size_t k : usable) {
                     const std::string& code = answer->codes[k];
                     item.candidates.push_back({code[1] == '\0' ? code.substr(0, 1) : code,

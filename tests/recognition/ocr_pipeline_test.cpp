@@ -337,6 +337,42 @@ TEST(CandidateLattice, RejectedSegmentOfTouchingLettersIsCutWhenAsked) {
     EXPECT_EQ(DecodeLattice(cut).front().text, "aa");
 }
 
+// One square character whose best class lies at `best` and the next at `next`: within the
+// reject distance it is read as usual; beyond it, up to twice that distance, only when the
+// next class is at least twice as far, and then it scores half way between a blank and a
+// perfect match.
+struct LeadCase {
+    const char* name;
+    double best, next;
+    std::string text;
+    double score;
+};
+
+class ClassLead : public ::testing::TestWithParam<LeadCase> {};
+
+TEST_P(ClassLead, DecidesBeyondTheRejectDistance) {
+    cv::Mat line = cv::Mat::zeros(60, 100, CV_8UC1);
+    line(cv::Rect(10, 10, 40, 40)).setTo(255);
+    const LeadCase& c = GetParam();
+    const CharacterClassifier classify = [&c](const cv::Mat&) -> std::optional<Classification> {
+        return Classification{{kBox, kPlus}, {c.best, c.next}};
+    };
+    const std::vector<LatticeItem> items = BuildCandidateLattice(line, line, classify, 0.32, 1);
+    ASSERT_EQ(items.size(), 1u);
+    ASSERT_EQ(items[0].candidates.size(), 1u);
+    EXPECT_EQ(items[0].candidates[0].text, c.text);
+    EXPECT_DOUBLE_EQ(items[0].candidates[0].score, c.score);
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, ClassLead,
+                         ::testing::Values(LeadCase{"WithinReject", 0.2, 0.25, kBox, 0.8},
+                                           LeadCase{"ClearLead", 0.4, 0.8, kBox, 0.84},
+                                           LeadCase{"NarrowLead", 0.4, 0.7, " ", 0.68},
+                                           LeadCase{"TooFar", 0.64, 2.0, " ", 0.68}),
+                         [](const ::testing::TestParamInfo<LeadCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 LatticeItem Item(int left, int right, const std::string& text, double score) {
     return LatticeItem{cv::Rect(left, 0, right - left + 1, 10), 1 - score, {{text, score}}};
 }
