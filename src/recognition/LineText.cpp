@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <string_view>
 
 namespace lumigrab::ocr {
@@ -29,20 +30,61 @@ bool SitsOnBaseline(const std::string& piece) {
            std::string_view("gjpqy").find(c) == std::string_view::npos;
 }
 
-// Bottom row of the line's letters and characters: the median of their bottoms.
-int Baseline(const std::vector<std::string>& pieces, const std::vector<cv::Rect>& rects) {
-    std::vector<int> bottoms;
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        if (SitsOnBaseline(pieces[i]))
-            bottoms.push_back(rects[i].y + rects[i].height);
+// The bottom row of the line's letters and characters along the line. A page photographed
+// slightly turned tilts its lines, so the baseline is a straight line through the bottoms of
+// the characters that sit on it, fitted by least squares, fitted again without the bottoms
+// that miss it by more than a sixth of the character height (misread descenders).
+class Baseline {
+public:
+    Baseline(const std::vector<std::string>& pieces, const std::vector<cv::Rect>& rects,
+             int charHeight) {
+        std::vector<cv::Point2d> bottoms;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            if (SitsOnBaseline(pieces[i]))
+                bottoms.push_back(BottomMiddle(rects[i]));
+        }
+        if (bottoms.empty()) {
+            for (const cv::Rect& r : rects)
+                bottoms.push_back(BottomMiddle(r));
+        }
+        Fit(bottoms);
+        std::erase_if(bottoms, [&](const cv::Point2d& p) {
+            return std::abs(p.y - (offset_ + slope_ * p.x)) > charHeight / 6.0;
+        });
+        if (!bottoms.empty())
+            Fit(bottoms);
     }
-    if (bottoms.empty()) {
-        for (const cv::Rect& r : rects)
-            bottoms.push_back(r.y + r.height);
+
+    // The baseline's row below the middle of `rect`.
+    int At(const cv::Rect& rect) const {
+        return static_cast<int>(std::lround(offset_ + slope_ * BottomMiddle(rect).x));
     }
-    std::nth_element(bottoms.begin(), bottoms.begin() + bottoms.size() / 2, bottoms.end());
-    return bottoms[bottoms.size() / 2];
-}
+
+private:
+    static cv::Point2d BottomMiddle(const cv::Rect& r) {
+        return {r.x + r.width / 2.0, static_cast<double>(r.y + r.height)};
+    }
+
+    void Fit(const std::vector<cv::Point2d>& points) {
+        double mx = 0, my = 0;
+        for (const cv::Point2d& p : points) {
+            mx += p.x;
+            my += p.y;
+        }
+        mx /= points.size();
+        my /= points.size();
+        double sxx = 0, sxy = 0;
+        for (const cv::Point2d& p : points) {
+            sxx += (p.x - mx) * (p.x - mx);
+            sxy += (p.x - mx) * (p.y - my);
+        }
+        slope_ = sxx > 0 ? sxy / sxx : 0.0;
+        offset_ = my - slope_ * mx;
+    }
+
+    double offset_ = 0;
+    double slope_ = 0;
+};
 
 bool IsDigit(const std::vector<std::string>& pieces, std::size_t i) {
     return i < pieces.size() && IsSingleByte(pieces[i]) &&
@@ -81,9 +123,9 @@ bool DotShaped(const cv::Rect& rect) {
 
 // The single-byte character corrected by its size and place in the line.
 char Corrected(char c, const cv::Rect& rect, int baseline, int charHeight, double capitalHeight,
-               bool digitNear, bool letterNear) {
-    // A vertical bar between letters is a small L.
-    if (c == '|' && letterNear)
+               bool digitNear, bool letterNear, bool letterBetween) {
+    // A vertical bar beside a letter, or a bracket inside a word, is a small L.
+    if ((c == '|' && letterNear) || ((c == ']' || c == '[') && letterBetween))
         return 'l';
     if (kSizeOnlyCase.find(c) != std::string_view::npos) {
         const bool capital = rect.height >= capitalHeight;
@@ -140,7 +182,7 @@ std::string ComposeLineText(const std::vector<std::string>& pieces,
     std::string text;
     if (pieces.empty())
         return text;
-    const int baseline = Baseline(pieces, rects);
+    const Baseline baseline(pieces, rects, charHeight);
     const double capitalHeight = CapitalHeight(pieces, rects, charHeight);
     int previous = -1;  // index of the last character written
     for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -148,12 +190,14 @@ std::string ComposeLineText(const std::vector<std::string>& pieces,
             continue;
         const bool chineseNear = IsChinese(pieces, i - 1) || IsChinese(pieces, i + 1);
         std::string piece = CommaByPlace(ChineseOneOrDash(pieces, i, rects[i], charHeight),
-                                         chineseNear, rects[i], baseline, charHeight);
+                                         chineseNear, rects[i], baseline.At(rects[i]), charHeight);
         if (IsSingleByte(piece)) {
             const bool digitNear = IsDigit(pieces, i - 1) || IsDigit(pieces, i + 1);
-            const bool letterNear = IsLetter(pieces, i - 1) || IsLetter(pieces, i + 1);
-            piece[0] = Corrected(piece[0], rects[i], baseline, charHeight, capitalHeight, digitNear,
-                                 letterNear);
+            const bool letterBefore = IsLetter(pieces, i - 1);
+            const bool letterAfter = IsLetter(pieces, i + 1);
+            piece[0] =
+                Corrected(piece[0], rects[i], baseline.At(rects[i]), charHeight, capitalHeight,
+                          digitNear, letterBefore || letterAfter, letterBefore && letterAfter);
             if (previous >= 0 && IsSingleByte(pieces[previous])) {
                 const int gap = rects[i].x - (rects[previous].x + rects[previous].width);
                 if (gap > kWordGapShare * charHeight)

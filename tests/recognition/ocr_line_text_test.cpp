@@ -74,6 +74,25 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkCase{"FullWidthCommaHigh", "\xa3\xac", -28, "\xa3\xac"}),
     [](const ::testing::TestParamInfo<MarkCase>& info) { return std::string(info.param.name); });
 
+TEST(LineText, MarksFollowTheBaselineOfATurnedLine) {
+    // Each letter 5 pixels lower than the one before; a comma hangs below the first ones,
+    // far above where the line's lower end sits.
+    Line line;
+    line.Add("n", 18, 28).Add(",", 6, 12, 2, 9);
+    for (int i = 2; i < 12; ++i)
+        line.Add("n", 18, 28, 4, 5 * i);
+    EXPECT_EQ(line.Text(), "n," + std::string(10, 'n'));
+}
+
+TEST(LineText, BracketInsideAWordIsASmallL) {
+    Line inside;
+    inside.Add("o", 18, 28).Add("]", 6, 40).Add("e", 18, 28);
+    EXPECT_EQ(inside.Text(), "ole");
+    Line closing;
+    closing.Add("e", 18, 28).Add("]", 6, 40);
+    EXPECT_EQ(closing.Text(), "e]");
+}
+
 TEST(LineText, WideGapsBetweenLatinCharactersAreWordSpaces) {
     Line line;
     line.Add("a", 18, 28).Add("n", 18, 28, 3).Add("d", 18, 40, 16).Add("|", 4, 40, 3);
