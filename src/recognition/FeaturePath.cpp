@@ -1,5 +1,7 @@
 #include "recognition/FeaturePath.h"
 
+#include "recognition/DotProduct.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -28,13 +30,8 @@ std::optional<TplMatrix> FeaturePath::Vector(const std::uint8_t* pixels, int wid
         TplMatrix projected(kTplFloat64, k, 1);
         const double* t = transform->F64();
         const double* x = feature.F64();
-        for (int i = 0; i < k; ++i) {
-            double sum = 0.0;
-            const double* row = t + static_cast<std::size_t>(i) * d;
-            for (int j = 0; j < d; ++j)
-                sum += row[j] * x[j];
-            projected.F64()[i] = sum;
-        }
+        for (int i = 0; i < k; ++i)
+            projected.F64()[i] = DotProduct(t + static_cast<std::size_t>(i) * d, x, d);
         feature = std::move(projected);
     }
     if (unitLength) {

@@ -1,5 +1,6 @@
 #include "recognition/MqdfClassifier.h"
 
+#include "recognition/DotProduct.h"
 #include "recognition/FileOperator.h"
 #include "recognition/OcrNames.h"
 #include "recognition/TemplateTags.h"
@@ -22,18 +23,13 @@ double MqdfClassModel::Discriminant(const TplMatrix& x) const {
     const double* v = x.F64();
     thread_local std::vector<double> difference;
     difference.resize(dims);
-    double squares = 0.0;
-    for (std::size_t i = 0; i < dims; ++i) {
+    for (std::size_t i = 0; i < dims; ++i)
         difference[i] = v[i] - m[i];
-        squares += difference[i] * difference[i];
-    }
+    const double squares = DotProduct(difference.data(), difference.data(), dims);
     double weighted = 0.0;
     const double* phi = eigenvectors.F64();
     for (std::size_t j = 0; j < weights.Count(); ++j) {
-        const double* row = phi + j * dims;
-        double projection = 0.0;
-        for (std::size_t i = 0; i < dims; ++i)
-            projection += row[i] * difference[i];
+        const double projection = DotProduct(phi + j * dims, difference.data(), dims);
         weighted += weights.F64()[j] * projection * projection;
     }
     return (squares + weighted) / a + b;
@@ -50,7 +46,7 @@ bool COCRMQDF::LoadRecords(const std::string& path) {
     // A payload record converted to 64-bit floats; none when the file ends.
     auto payload = [&file]() -> std::optional<TplMatrix> {
         std::optional<TplMatrix> record = file.ReadMatrix();
-        if (record)
+        if (record && record->Type() != kTplFloat64)  // the usual type needs no copy
             record = record->ToFloat64();
         return record;
     };

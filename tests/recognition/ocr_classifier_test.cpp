@@ -1,6 +1,7 @@
 // Template files and the character classifiers built from them: the record format, hostile
 // and truncated files, the quadratic discriminant and the nearest-prototype classifier.
 #include "recognition/DistanceMeasurer.h"
+#include "recognition/DotProduct.h"
 #include "recognition/FeatureExtractor.h"
 #include "recognition/FileOperator.h"
 #include "recognition/ImageNormalizer.h"
@@ -198,6 +199,20 @@ INSTANTIATE_TEST_SUITE_P(Measures, FloatDistance, ::testing::Values("City", "L2"
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });
+
+TEST(DotProducts, LanesAndTailAddUpForEveryLength) {
+    std::vector<double> a, b;
+    for (int i = 0; i < 11; ++i) {
+        a.push_back(0.5 * i - 2.0);
+        b.push_back(3.0 - 0.25 * i);
+    }
+    for (const std::size_t n : {0u, 1u, 3u, 4u, 8u, 11u}) {
+        double expected = 0.0;
+        for (std::size_t i = 0; i < n; ++i)
+            expected += a[i] * b[i];
+        EXPECT_DOUBLE_EQ(DotProduct(a.data(), b.data(), n), expected) << n << " elements";
+    }
+}
 
 TEST(MqdfClassifier, LowerCaseKindLoadsAndTheNearerClassWins) {
     const fs::path path = TempFile("bars.tpl");
