@@ -14,9 +14,8 @@ namespace {
 // narrower than the line's characters is a component of a wider character (the hand of "pai",
 // the ear of "bu"), which the lattice would otherwise prefer to the whole character.
 constexpr double kNarrowestShare = 0.55;
-// Widths, in character heights, of a segment that may be two touching letters: from the
-// narrowest two letters up to the width of a Chinese character.
-constexpr double kTouchingLettersShare[2] = {0.5, 0.9};
+// Width, in character heights, from which a segment may be two touching letters.
+constexpr double kTouchingLettersShare = 0.5;
 
 bool IsHanzi(const std::string& code) {
     return static_cast<unsigned char>(code[0]) >= 0xB0 && code[1] != '\0';
@@ -159,12 +158,11 @@ std::vector<LatticeItem> BuildCandidateLattice(const cv::Mat& lineImage, const c
     // Letters that touch or overhang each other (fi, fo, y.) share one segment that is too
     // narrow for the splitting above and reads as nothing; such a segment is cut once more at
     // its thinnest column, the whole staying a candidate as the span of its two parts.
-    const int touchingFrom = static_cast<int>(kTouchingLettersShare[0] * *height);
-    const int touchingBelow = static_cast<int>(kTouchingLettersShare[1] * *height);
+    const int touchingFrom = static_cast<int>(kTouchingLettersShare * *height);
     bool cut = false;
     for (const ColumnSegment& s : cutTouchingLetters ? segments : std::vector<ColumnSegment>{}) {
         const int width = s.end - s.start + 1;
-        if (width < touchingFrom || width >= touchingBelow)
+        if (width < touchingFrom)
             continue;
         cv::Rect rect;
         const std::optional<Classification> answer = read(s.start, s.end, rect);

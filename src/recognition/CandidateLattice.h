@@ -51,10 +51,10 @@ std::vector<ColumnSegment> SplitSegments(std::vector<int>& profile, int limit);
 // The candidates of a line (binary line image, inverted gray crop of the same size); empty
 // when the line has no ink. Each item keeps up to `wanted` of the classifier's classes; the
 // classifier may answer with more, so that a cut too narrow for a Chinese character can fall
-// back to a later Latin class. With `cutTouchingLetters`, a segment between half and 0.9
-// character heights wide that the classifier rejects is cut once more at its thinnest column:
-// letters that touch or overhang each other (fi, fo, y.) share such a segment in Latin text,
-// while in Chinese text it is a whole character the classifier did not know.
+// back to a later Latin class. With `cutTouchingLetters` (meant for lines that do not read
+// as Chinese), a segment at least half a character height wide that the classifier rejects is
+// cut once more at its thinnest column: letters that touch or overhang each other (fi, fo, y.)
+// share such a segment.
 std::vector<LatticeItem> BuildCandidateLattice(const cv::Mat& lineImage, const cv::Mat& grayCrop,
                                                const CharacterClassifier& classify,
                                                double rejectDistance, std::size_t wanted,

@@ -318,14 +318,14 @@ TEST(CandidateLattice, NarrowCutFallsBackFromAChineseClassToALatinOne) {
 }
 
 TEST(CandidateLattice, RejectedSegmentOfTouchingLettersIsCutWhenAsked) {
-    // Two 12-pixel letters, 40 high, joined by a thin bridge into one 26-pixel segment. The
-    // classifier knows a letter only when it is narrower than 20 pixels.
+    // Two 18-pixel letters, 40 high, joined by a thin bridge into one segment nearly as wide
+    // as the line is high. The classifier knows a letter only when it is narrower than 30.
     cv::Mat line = cv::Mat::zeros(60, 100, CV_8UC1);
-    line(cv::Rect(10, 10, 12, 40)).setTo(255);
-    line(cv::Rect(24, 10, 12, 40)).setTo(255);
-    line(cv::Rect(22, 30, 2, 2)).setTo(255);
+    line(cv::Rect(10, 10, 18, 40)).setTo(255);
+    line(cv::Rect(30, 10, 18, 40)).setTo(255);
+    line(cv::Rect(28, 30, 2, 2)).setTo(255);
     const CharacterClassifier classify = [](const cv::Mat& c) -> std::optional<Classification> {
-        if (c.cols >= 20)
+        if (c.cols >= 30)
             return Classification{{std::string("x\0", 2)}, {0.5}};
         return Classification{{std::string("a\0", 2)}, {0.1}};
     };
