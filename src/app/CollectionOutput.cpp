@@ -18,8 +18,11 @@ std::filesystem::path CollectionOutputBase(const CollectedCapture& capture, bool
             ui.ShowMessage(BarcodeNameUnusableText(capture.naming.language), "",
                            MessageIcon::Error);
     }
-    const bool typedByUser = capture.naming.rule == kNamingFree && !barcodeNames;
-    return typedByUser ? base : UnusedBasePath(base);
+    return CollectionNameIsTyped(capture, barcodeNames) ? base : UnusedBasePath(base);
+}
+
+bool CollectionNameIsTyped(const CollectedCapture& capture, bool barcodeNames) {
+    return capture.naming.rule == kNamingFree && !barcodeNames;
 }
 
 }  // namespace lumigrab

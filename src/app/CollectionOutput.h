@@ -24,4 +24,8 @@ std::filesystem::path CollectionOutputBase(const CollectedCapture& capture, bool
                                            IUiPort& ui,
                                            const std::optional<std::string>& extension);
 
+// Whether that name is the user's own (a typed free name, which may replace a file of that
+// name) rather than one the program chose (which never replaces anything).
+bool CollectionNameIsTyped(const CollectedCapture& capture, bool barcodeNames);
+
 }  // namespace lumigrab

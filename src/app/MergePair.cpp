@@ -1,5 +1,6 @@
 #include "app/MergePair.h"
 
+#include "app/Naming.h"
 #include "imaging/ImageFileReader.h"
 #include "imaging/Merge.h"
 #include "output/ImageFileWriter.h"
@@ -9,15 +10,49 @@
 namespace lumigrab {
 namespace {
 
-// Merged pages get names the program chose: an existing file is never replaced.
-ImageFileWriter MergeWriterFor(const SystemSettings& settings) {
-    ImageWriteOptions options;
-    options.jpegQuality = settings.JPGQuality;
-    options.xDpi = settings.XDPI;
-    options.yDpi = settings.YDPI;
-    options.policy = ReplacePolicy::ClaimNew;
-    return ImageFileWriter(options);
-}
+// Merged pages get names the program chose: an existing file is never replaced, and when another
+// program wrote one under the chosen name meanwhile (a second station on the folder), the page
+// takes the next unused name.
+class MergeWriter : public IMergeWriter {
+public:
+    explicit MergeWriter(const SystemSettings& settings) : writer_(OptionsFor(settings)) {}
+
+    std::filesystem::path WriteJpeg(const cv::Mat& image, const std::filesystem::path& base,
+                                    std::string* error) const override {
+        return Write(image, base, ImageWriterKind::Jpeg, ".jpg", error);
+    }
+    std::filesystem::path WriteBilevelTif(const cv::Mat& image, const std::filesystem::path& base,
+                                          std::string* error) const override {
+        return Write(image, base, ImageWriterKind::BilevelTif, ".tif", error);
+    }
+
+private:
+    static ImageWriteOptions OptionsFor(const SystemSettings& settings) {
+        ImageWriteOptions options;
+        options.jpegQuality = settings.JPGQuality;
+        options.xDpi = settings.XDPI;
+        options.yDpi = settings.YDPI;
+        options.policy = ReplacePolicy::ClaimNew;
+        return options;
+    }
+
+    std::filesystem::path Write(const cv::Mat& image, std::filesystem::path base,
+                                ImageWriterKind kind, const char* extension,
+                                std::string* error) const {
+        for (int attempt = 1;; ++attempt) {
+            std::filesystem::path path = base;
+            path += extension;
+            const WriteStatus status = writer_.Write(path, image, kind, error);
+            if (status == WriteStatus::Written)
+                return path;
+            if (status != WriteStatus::NameTaken || attempt == kUnusedNameAttempts)
+                return {};
+            base = UnusedBasePath(base);
+        }
+    }
+
+    ImageFileWriter writer_;
+};
 
 }  // namespace
 
@@ -48,7 +83,7 @@ void MergePair::EmptySlot(int slot) {
 MergeResult MergePair::Merge(const std::filesystem::path& base, const SystemSettings& settings,
                              int gap) const {
     MergeResult result;
-    const ImageFileWriter writer = MergeWriterFor(settings);
+    const MergeWriter writer(settings);
     result.written = MergeImages(slots_[FirstSlot()], slots_[1 - FirstSlot()], base, vertical_, gap,
                                  settings.COLOR, writer, &result.error);
     return result;
@@ -66,7 +101,7 @@ MergeResult WriteLonePage(const std::filesystem::path& file, const std::filesyst
                           const SystemSettings& settings) {
     MergeResult result;
     result.written =
-        WriteSinglePage(file, base, settings.COLOR, MergeWriterFor(settings), &result.error);
+        WriteSinglePage(file, base, settings.COLOR, MergeWriter(settings), &result.error);
     return result;
 }
 

@@ -44,6 +44,9 @@ std::filesystem::path TempBasePath(const std::filesystem::path& effectiveFolder,
 // repeat a name within one second (date and time) or after the index was set back; this keeps
 // such a capture from silently replacing an earlier one.
 std::filesystem::path UnusedBasePath(const std::filesystem::path& base);
+// How often a writer that found its chosen name taken at the moment of writing (another program
+// writing into the same folder) moves on to the next unused name before giving up.
+inline constexpr int kUnusedNameAttempts = 100;
 
 // The base path of the next file by the naming rule, creating the effective folder when it
 // is missing. Empty when the user cancelled free naming, or when the prefix (from Sys.ini) or

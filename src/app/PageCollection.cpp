@@ -1,5 +1,6 @@
 #include "app/PageCollection.h"
 
+#include "app/Naming.h"
 #include "imaging/ImageFileReader.h"
 #include "output/PdfBuilder.h"
 #include "output/TifPageWriter.h"
@@ -11,11 +12,13 @@ namespace lumigrab {
 namespace {
 
 CombineResult CombineTif(const std::filesystem::path& output,
-                         const std::vector<std::filesystem::path>& pages) {
+                         const std::vector<std::filesystem::path>& pages, ReplacePolicy policy,
+                         bool& nameTaken) {
     CombineResult result;
     TifPageWriter writer;
     std::string error;
-    if (!writer.Create(output, &error)) {
+    if (!writer.Create(output, &error, policy)) {
+        nameTaken = writer.NameTaken();
         result.problems.push_back(error);
         return result;
     }
@@ -36,17 +39,21 @@ CombineResult CombineTif(const std::filesystem::path& output,
         return result;
     }
     result.written = writer.Close(&error);
+    nameTaken = writer.NameTaken();
     if (!result.written)
         result.problems.push_back(error);
     return result;
 }
 
 CombineResult CombinePdf(const std::filesystem::path& output,
-                         const std::vector<std::filesystem::path>& pages) {
+                         const std::vector<std::filesystem::path>& pages, ReplacePolicy policy,
+                         bool& nameTaken) {
     CombineResult result;
     PdfBuilder builder;
     builder.SetOutputPath(output);
+    builder.SetReplacePolicy(policy);
     const PdfBuildResult built = builder.BuildPdf(pages);
+    nameTaken = built.nameTaken;
     for (const PdfPageFailure& skipped : built.skipped)
         result.problems.push_back(skipped.file.string() + ": " + skipped.reason);
     for (const std::filesystem::path& page : pages) {
@@ -93,8 +100,18 @@ bool PageCollection::MovePage(std::size_t from, std::size_t to) {
 }
 
 CombineResult PageCollection::Combine() const {
-    return kind_ == CollectedDocument::Pdf ? CombinePdf(output_, pages_)
-                                           : CombineTif(output_, pages_);
+    std::filesystem::path output = output_;
+    for (int attempt = 1;; ++attempt) {
+        bool nameTaken = false;
+        CombineResult result = kind_ == CollectedDocument::Pdf
+                                   ? CombinePdf(output, pages_, policy_, nameTaken)
+                                   : CombineTif(output, pages_, policy_, nameTaken);
+        result.document = output;
+        if (!nameTaken || attempt == kUnusedNameAttempts)
+            return result;
+        output = UnusedBasePath(output.parent_path() / output.stem());
+        output += output_.extension();
+    }
 }
 
 void PageCollection::RemovePageFiles() const {

@@ -5,6 +5,8 @@
 // Thread-bound: the thread that runs the captures.
 #pragma once
 
+#include "output/AtomicFile.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -19,16 +21,22 @@ enum class CollectedDocument { Tif = 1, Pdf = 2 };
 const char* CollectedDocumentExtension(CollectedDocument kind);
 
 struct CombineResult {
-    bool written = false;                         // the document exists under the output path
+    bool written = false;            // the document exists under `document`
+    std::filesystem::path document;  // the output path, or the next free name when another
+                                     // program took the chosen one meanwhile
     std::vector<std::filesystem::path> included;  // the page files that are in it
     std::vector<std::string> problems;            // pages left out, or why nothing was written
 };
 
 class PageCollection {
 public:
-    // `output` ends in ".pdf" or ".tif" already.
-    PageCollection(CollectedDocument kind, std::filesystem::path output)
-        : kind_(kind), output_(std::move(output)) {}
+    // `output` ends in ".pdf" or ".tif" already. ClaimNew, for a name the program chose, never
+    // replaces a file: when another program (a second station on the folder) wrote one under
+    // that name meanwhile, the document takes the next free name. ReplaceRegular is for a
+    // name the user typed.
+    PageCollection(CollectedDocument kind, std::filesystem::path output,
+                   ReplacePolicy policy = ReplacePolicy::ClaimNew)
+        : kind_(kind), output_(std::move(output)), policy_(policy) {}
 
     CollectedDocument Kind() const { return kind_; }
     const std::filesystem::path& OutputPath() const { return output_; }
@@ -56,6 +64,7 @@ public:
 private:
     CollectedDocument kind_;
     std::filesystem::path output_;
+    ReplacePolicy policy_;
     std::vector<std::filesystem::path> pages_;
 };
 

@@ -33,7 +33,10 @@ void RunCollection::CollectSaved(const CollectedCapture& capture) {
             }
             return;
         }
-        document_.emplace(*kind, std::filesystem::path(base.string() + "." + extension));
+        document_.emplace(*kind, std::filesystem::path(base.string() + "." + extension),
+                          CollectionNameIsTyped(capture, settings_.RECOGNIZE)
+                              ? ReplacePolicy::ReplaceRegular
+                              : ReplacePolicy::ClaimNew);
     }
     for (const std::filesystem::path& file : capture.saved) {
         if (settings_.MERGE)
@@ -103,7 +106,7 @@ RunCollectionOutcome RunCollection::Finish() {
         outcome_.problems.insert(outcome_.problems.end(), combined.problems.begin(),
                                  combined.problems.end());
         if (combined.written) {
-            outcome_.written.push_back(document_->OutputPath());
+            outcome_.written.push_back(combined.document);
             Consumed(combined.included);
         }
         document_.reset();

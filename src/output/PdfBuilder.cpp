@@ -32,7 +32,7 @@ PdfBuildResult PdfBuilder::BuildPdf(const std::vector<std::filesystem::path>& pa
         if (!document.AddImagePage(page, reason))
             result.skipped.push_back({page, reason});
     }
-    result.written = document.Save(outputPath_, result.error);
+    result.written = document.Save(outputPath_, result.error, policy_, &result.nameTaken);
     return result;
 }
 

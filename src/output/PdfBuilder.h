@@ -7,6 +7,8 @@
 // distinct threads.
 #pragma once
 
+#include "output/AtomicFile.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,8 +21,9 @@ struct PdfPageFailure {
 };
 
 struct PdfBuildResult {
-    bool written = false;                 // the PDF exists under the output path
-    std::string error;                    // why it was not written
+    bool written = false;    // the PDF exists under the output path
+    std::string error;       // why it was not written
+    bool nameTaken = false;  // ClaimNew only: a file of that name exists and was left alone
     std::vector<PdfPageFailure> skipped;  // page files that could not be read, left out
 };
 
@@ -29,6 +32,8 @@ public:
     // The output path is `path` cut at its last "." (in the file name) followed by ".pdf".
     bool SetOutputPath(const std::filesystem::path& path);
     const std::filesystem::path& OutputPath() const { return outputPath_; }
+    // ReplaceRegular (the default) for a name the user gave; ClaimNew for one the program chose.
+    void SetReplacePolicy(ReplacePolicy policy) { policy_ = policy; }
 
     // Writes the PDF atomically. A page file that cannot be read is left out and listed in
     // `skipped`; the other pages are still written. An empty list writes a PDF without pages.
@@ -36,6 +41,7 @@ public:
 
 private:
     std::filesystem::path outputPath_;
+    ReplacePolicy policy_ = ReplacePolicy::ReplaceRegular;
 };
 
 // Turns one image file into a one-page PDF beside it: the path cut at its last "." followed by

@@ -185,16 +185,22 @@ bool PdfDocument::AddImagePage(const std::filesystem::path& file, std::string& e
     return true;
 }
 
-bool PdfDocument::Save(const std::filesystem::path& target, std::string& error) {
-    AtomicFile file(target);
-    if (!file.Open(&error))
+bool PdfDocument::Save(const std::filesystem::path& target, std::string& error,
+                       ReplacePolicy policy, bool* nameTaken) {
+    AtomicFile file(target, policy);
+    const auto taken = [&] {
+        if (nameTaken)
+            *nameTaken = file.NameTaken();
         return false;
+    };
+    if (!file.Open(&error))
+        return taken();
     std::string reason;
     if (!WritePdf(file.Fd(), pages_, reason)) {
         error = DescribeFileError(target, reason);
         return false;
     }
-    return file.Commit(&error);
+    return file.Commit(&error) || taken();
 }
 
 }  // namespace lumigrab

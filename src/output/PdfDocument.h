@@ -7,6 +7,7 @@
 // Thread rule: one instance per document, used by one thread at a time.
 #pragma once
 
+#include "output/AtomicFile.h"
 #include "output/PdfFileWriter.h"
 
 #include <cstdint>
@@ -40,7 +41,9 @@ public:
 
     // Writes the document to `target` atomically. False (`error` naming the file and reason)
     // when it cannot be written; nothing appears under `target` then.
-    bool Save(const std::filesystem::path& target, std::string& error);
+    // With ClaimNew an existing file is left alone and `nameTaken` (when given) says so.
+    bool Save(const std::filesystem::path& target, std::string& error,
+              ReplacePolicy policy = ReplacePolicy::ReplaceRegular, bool* nameTaken = nullptr);
 
 private:
     std::vector<PdfPageImage> pages_;

@@ -58,7 +58,7 @@ bool WriteJpegStrip(TiffFile& tiff, const cv::Mat& samples, std::string& error) 
 }  // namespace
 
 struct TifPageWriter::Open {
-    explicit Open(const std::filesystem::path& path) : file(path) {}
+    Open(const std::filesystem::path& path, ReplacePolicy policy) : file(path, policy) {}
     AtomicFile file;
     TiffFile tiff;
     int pages = 0;
@@ -84,16 +84,20 @@ int TifPageWriter::PageCount() const {
     return open_ ? open_->pages : 0;
 }
 
-bool TifPageWriter::Create(const std::filesystem::path& path, std::string* error) {
+bool TifPageWriter::Create(const std::filesystem::path& path, std::string* error,
+                           ReplacePolicy policy) {
     if (open_) {
         if (error)
             *error = DescribeFileError(open_->file.Target(), "already being written");
         return false;
     }
-    auto open = std::make_unique<Open>(path);
+    auto open = std::make_unique<Open>(path, policy);
     std::string reason;
-    if (!open->file.Open(error))
+    nameTaken_ = false;
+    if (!open->file.Open(error)) {
+        nameTaken_ = open->file.NameTaken();
         return false;
+    }
     if (!open->tiff.OpenDescriptor(open->file.Fd(), "w", reason)) {
         if (error)
             *error = DescribeFileError(path, reason);
@@ -150,7 +154,10 @@ bool TifPageWriter::Close(std::string* error) {
             *error = DescribeFileError(open->file.Target(), reason);
         return false;
     }
-    return open->file.Commit(error);
+    if (open->file.Commit(error))
+        return true;
+    nameTaken_ = open->file.NameTaken();
+    return false;
 }
 
 }  // namespace lumigrab

@@ -6,6 +6,8 @@
 // Thread rule: thread-bound to the caller; one instance per file.
 #pragma once
 
+#include "output/AtomicFile.h"
+
 #include <opencv2/core.hpp>
 
 #include <filesystem>
@@ -35,8 +37,11 @@ public:
     TifPageWriter(const TifPageWriter&) = delete;
     TifPageWriter& operator=(const TifPageWriter&) = delete;
 
-    // Starts a file at `path` (no page yet). Fails when a file is already being written.
-    bool Create(const std::filesystem::path& path, std::string* error = nullptr);
+    // Starts a file at `path` (no page yet). Fails when a file is already being written. With
+    // ClaimNew (a name the program chose) an existing file is never replaced: Create or Close
+    // fails and NameTaken says so.
+    bool Create(const std::filesystem::path& path, std::string* error = nullptr,
+                ReplacePolicy policy = ReplacePolicy::ReplaceRegular);
 
     // Appends `image` (1 or 3 channels, 8 bits) as the next page of the given kind. Colour input
     // for a grey or one-bit page is converted to grey; grey input for a colour page is expanded.
@@ -47,10 +52,13 @@ public:
     bool Close(std::string* error = nullptr);
 
     int PageCount() const;
+    // After a failed Create or Close with ClaimNew: the name was taken by another file.
+    bool NameTaken() const { return nameTaken_; }
 
 private:
     struct Open;
     std::unique_ptr<Open> open_;
+    bool nameTaken_ = false;
 };
 
 }  // namespace lumigrab

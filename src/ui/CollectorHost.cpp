@@ -49,9 +49,11 @@ void CCollectorHost::Collect(const CollectedCapture& capture) {
                 CollectionOutputBase(capture, settings.RECOGNIZE, ui_, extension);
             if (base.empty())
                 return;
-            pages_ =
-                new CMultiPageDlg(kind, settings.Current, settings, base.string() + "." + extension,
-                                  ui_, done(CollectorWindow::Pages), owner_);
+            pages_ = new CMultiPageDlg(
+                kind, settings.Current, settings, base.string() + "." + extension, ui_,
+                done(CollectorWindow::Pages), owner_,
+                CollectionNameIsTyped(capture, settings.RECOGNIZE) ? ReplacePolicy::ReplaceRegular
+                                                                   : ReplacePolicy::ClaimNew);
             controller_.SetCollectorOpen(CollectorWindow::Pages, true);
             pages_->setAttribute(Qt::WA_DeleteOnClose);
             pages_->show();

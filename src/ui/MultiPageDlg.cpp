@@ -49,13 +49,13 @@ private:
 
 CMultiPageDlg::CMultiPageDlg(CollectedDocument kind, int language, const SystemSettings& settings,
                              std::filesystem::path output, IUiPort& ui, Finished finished,
-                             QWidget* parent)
+                             QWidget* parent, ReplacePolicy policy)
     : QDialog(parent),
       language_(language),
       settings_(settings),
       ui_(ui),
       finished_(std::move(finished)),
-      pages_(kind, std::move(output)) {
+      pages_(kind, std::move(output), policy) {
     setObjectName("multiPageDialog");
     setWindowTitle(QString::fromUtf8(kTitle[TextLanguage(language)]));
     // Slightly see-through where the desktop composes windows; opaque elsewhere.
@@ -170,7 +170,7 @@ void CMultiPageDlg::accept() {
         ui_.ShowMessage(text, "", combined.written ? MessageIcon::Warning : MessageIcon::Error);
     }
     // A document not written keeps every page file: nothing is lost.
-    Finish(combined.written ? pages_.OutputPath() : std::filesystem::path(),
+    Finish(combined.written ? combined.document : std::filesystem::path(),
            combined.written ? combined.included : std::vector<std::filesystem::path>());
     QDialog::accept();
 }

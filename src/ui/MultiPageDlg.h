@@ -25,9 +25,10 @@ public:
     // Called once when the collection ends, with the document written or an empty path.
     using Finished = std::function<void(const std::filesystem::path& document)>;
 
+    // `policy`: whether the document may replace a file of its name (see PageCollection).
     CMultiPageDlg(CollectedDocument kind, int language, const SystemSettings& settings,
                   std::filesystem::path output, IUiPort& ui, Finished finished,
-                  QWidget* parent = nullptr);
+                  QWidget* parent = nullptr, ReplacePolicy policy = ReplacePolicy::ClaimNew);
 
     void AddPage(const std::filesystem::path& page);
     const PageCollection& Pages() const { return pages_; }

@@ -102,13 +102,15 @@ TEST_F(CollectorsTest, BlackAndWhiteMergeIsAOneBitTif) {
     EXPECT_EQ(height, 240u);
 }
 
+// A name another program wrote meanwhile is left alone: the page takes the next unused name.
 TEST_F(CollectorsTest, MergedNameIsNeverAnExistingFile) {
     MergePair pair;
     pair.AddImage(Picture("a.jpg", {100, 80}, red_));
     pair.AddImage(Picture("b.jpg", {100, 80}, blue_));
     std::ofstream(folder_ / "merged.jpg") << "someone else's";
     const MergeResult result = pair.Merge(folder_ / "merged", SystemSettings(), 0);
-    EXPECT_TRUE(result.written.empty());
+    EXPECT_EQ(result.written, folder_ / "merged-1.jpg");
+    EXPECT_EQ(cv::imread(result.written.string()).size(), cv::Size(100, 160));
     EXPECT_EQ(testing::ReadWholeFile(folder_ / "merged.jpg"), "someone else's");
 }
 
@@ -162,6 +164,37 @@ TEST_P(PageFileGoneTest, OtherPagesSurvive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, PageFileGoneTest,
+                         ::testing::Values(CollectedDocument::Pdf, CollectedDocument::Tif),
+                         [](const auto& info) {
+                             return std::string(CollectedDocumentExtension(info.param));
+                         });
+
+class DocumentNameTakenTest : public PageFileGoneTest {};
+
+// Another program wrote a file under the document's name after the collection was named: a name
+// the program chose takes the next unused one and leaves that file alone; a typed name replaces.
+TEST_P(DocumentNameTakenTest, ChosenNameMovesOnTypedNameReplaces) {
+    const std::string extension = CollectedDocumentExtension(GetParam());
+    const fs::path output = folder_ / ("out." + extension);
+    for (const ReplacePolicy policy : {ReplacePolicy::ClaimNew, ReplacePolicy::ReplaceRegular}) {
+        PageCollection pages(GetParam(), output, policy);
+        pages.AddPage(Picture("a.jpg", {100, 80}, red_));
+        std::ofstream(output) << "someone else's";
+        const CombineResult result = pages.Combine();
+        ASSERT_TRUE(result.written);
+        if (policy == ReplacePolicy::ClaimNew) {
+            EXPECT_EQ(result.document, folder_ / ("out-1." + extension));
+            EXPECT_EQ(testing::ReadWholeFile(output), "someone else's");
+            EXPECT_TRUE(result.problems.empty());
+        } else {
+            EXPECT_EQ(result.document, output);
+        }
+        EXPECT_GT(fs::file_size(result.document), 100u);
+        fs::remove(folder_ / ("out-1." + extension));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, DocumentNameTakenTest,
                          ::testing::Values(CollectedDocument::Pdf, CollectedDocument::Tif),
                          [](const auto& info) {
                              return std::string(CollectedDocumentExtension(info.param));

@@ -372,5 +372,67 @@ TEST_F(CliCollectingCaptureTest, MergeAndPdfGiveOneDocumentOfMergedPages) {
               (std::vector<cv::Size>{{640, 960}, {640, 480}}));
 }
 
+// Four stations (each its own Sys.ini, all starting at index 0) collecting into one folder at
+// once: each run's result gets its own name, none replaces another, every page is in one, and
+// no page file or temporary file stays.
+struct ParallelRunCase {
+    const char* name;
+    const char* settings;
+    const char* extension;
+};
+
+class CliParallelCollectingTest : public CliCollectingCaptureTest,
+                                  public ::testing::WithParamInterface<ParallelRunCase> {};
+
+TEST_P(CliParallelCollectingTest, ResultsNeverShareANameNorLoseAPage) {
+    constexpr int kPrograms = 4;
+    const std::string camera = DeskCamera({});
+    std::vector<testing::CliResult> results(kPrograms);
+    {
+        std::vector<std::jthread> programs;
+        for (int i = 0; i < kPrograms; ++i) {
+            const fs::path config = root_ / ("Sys" + std::to_string(i) + ".ini");
+            std::ofstream(config) << "[FILE]\nFOLDPATH=" << (root_ / "store").string()
+                                  << "\nTypeofImageName=0\nPREFIX=IMG\n"
+                                  << "[IMAGE]\nINDEX=0\nDATEFOLDER=0\nCUTPAGETYPE=0\n"
+                                  << "[SOUND]\nPlay=false\n"
+                                  << GetParam().settings;
+            programs.emplace_back([&results, config, camera, this, i] {
+                results[i] = RunCli(
+                    {"--config", config.string(), "capture", "--camera", camera, "--count", "2"},
+                    {"HOME=" + (root_ / "home").string()});
+            });
+        }
+    }
+    std::set<std::string> printed;
+    for (const testing::CliResult& result : results) {
+        EXPECT_EQ(result.exitStatus, 0) << result.err;
+        const std::vector<std::string> lines = testing::OutputLines(result.out);
+        EXPECT_EQ(lines.size(), 1u);
+        printed.insert(lines.begin(), lines.end());
+    }
+    std::set<std::string> stored;
+    for (const auto& entry : fs::directory_iterator(root_ / "store"))
+        stored.insert(entry.path().string());
+    EXPECT_EQ(printed.size(), static_cast<std::size_t>(kPrograms));
+    EXPECT_EQ(stored, printed);
+    for (const std::string& result : printed) {
+        EXPECT_EQ(fs::path(result).extension(), GetParam().extension);
+        if (fs::path(result).extension() == ".pdf")
+            EXPECT_EQ(PdfPageSizes(result).size(), 2u) << result;
+        else if (fs::path(result).extension() == ".tif")
+            EXPECT_EQ(TifPageCount(result), 2) << result;
+        else
+            EXPECT_EQ(cv::imread(result).rows, 960) << result;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, CliParallelCollectingTest,
+    ::testing::Values(ParallelRunCase{"Pdf", "[IMAGE]\nPDFORTIF=2\n[OTHER]\nSRC=FALSE\n", ".pdf"},
+                      ParallelRunCase{"Tif", "[IMAGE]\nPDFORTIF=1\n[OTHER]\nSRC=FALSE\n", ".tif"},
+                      ParallelRunCase{"Merge", "[OTHER]\nMERGE=TRUE\nSRC=FALSE\n", ".jpg"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace lumigrab
