@@ -37,6 +37,74 @@ bool ClearLead(const Classification& answer, const std::vector<std::size_t>& usa
     return best >= rejectDistance && best < 2 * rejectDistance && next >= 2 * best;
 }
 
+// The column (of the line) at which to cut a segment of overhanging or touching letters, away
+// from its ends so both parts keep some ink. Separate pieces of ink side by side (y and the
+// full stop under its tail) are cut where the fewest of their pixels fall on the wrong side;
+// pieces above each other (the dot of an i) count as one. Ink in one piece is cut at its
+// thinnest column.
+int CutBetweenLetters(const cv::Mat& segmentInk, const std::vector<int>& profile, int offset) {
+    const int width = segmentInk.cols;
+    const int margin = std::max(1, width / 4);
+    const int first = offset + margin;
+    const int last = offset + width - margin;  // exclusive
+    int thinnest = static_cast<int>(
+        std::min_element(profile.begin() + first, profile.begin() + last) - profile.begin());
+
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(segmentInk, labels, stats, centroids, 8);
+    // Pieces grouped by column overlap: a piece lying mostly within another's columns joins it.
+    std::vector<int> group(count);
+    for (int i = 1; i < count; ++i) {
+        group[i] = i;
+        const int left = stats.at<int>(i, cv::CC_STAT_LEFT);
+        const int right = left + stats.at<int>(i, cv::CC_STAT_WIDTH);
+        for (int j = 1; j < i; ++j) {
+            const int otherLeft = stats.at<int>(j, cv::CC_STAT_LEFT);
+            const int otherRight = otherLeft + stats.at<int>(j, cv::CC_STAT_WIDTH);
+            const int common = std::min(right, otherRight) - std::max(left, otherLeft);
+            if (2 * common >= std::min(right - left, otherRight - otherLeft)) {
+                group[i] = group[j];
+                break;
+            }
+        }
+    }
+    // Pixels of each group in each column.
+    std::vector<std::vector<int>> columns(count, std::vector<int>(width, 0));
+    for (int r = 0; r < labels.rows; ++r) {
+        const int* label = labels.ptr<int>(r);
+        for (int c = 0; c < width; ++c) {
+            if (label[c] != 0)
+                ++columns[group[label[c]]][c];
+        }
+    }
+    std::vector<int> totals(count, 0);
+    int groups = 0;
+    for (int g = 1; g < count; ++g) {
+        for (const int n : columns[g])
+            totals[g] += n;
+        groups += totals[g] > 0 ? 1 : 0;
+    }
+    if (groups < 2)
+        return thinnest;
+    // Cutting before column c leaves min(left, right) pixels of a group on the wrong side.
+    long best = -1;
+    std::vector<int> leftOf(count, 0);
+    for (int c = 1; c < width; ++c) {
+        for (int g = 1; g < count; ++g)
+            leftOf[g] += columns[g][c - 1];
+        if (offset + c < first || offset + c >= last)
+            continue;
+        long cost = 0;
+        for (int g = 1; g < count; ++g)
+            cost += std::min(leftOf[g], totals[g] - leftOf[g]);
+        if (best < 0 || cost < best || (cost == best && profile[offset + c] < profile[thinnest])) {
+            best = cost;
+            thinnest = offset + c;
+        }
+    }
+    return thinnest;
+}
+
 }  // namespace
 
 void DropPiecesOfCharacters(std::vector<LatticeItem>& items, int charHeight) {
@@ -156,8 +224,8 @@ std::vector<LatticeItem> BuildCandidateLattice(const cv::Mat& lineImage, const c
     };
 
     // Letters that touch or overhang each other (fi, fo, y.) share one segment that is too
-    // narrow for the splitting above and reads as nothing; such a segment is cut once more at
-    // its thinnest column, the whole staying a candidate as the span of its two parts.
+    // narrow for the splitting above and reads as nothing; such a segment is cut once more,
+    // the whole staying a candidate as the span of its two parts.
     const int touchingFrom = static_cast<int>(kTouchingLettersShare * *height);
     bool cut = false;
     for (const ColumnSegment& s : cutTouchingLetters ? segments : std::vector<ColumnSegment>{}) {
@@ -168,11 +236,7 @@ std::vector<LatticeItem> BuildCandidateLattice(const cv::Mat& lineImage, const c
         const std::optional<Classification> answer = read(s.start, s.end, rect);
         if (answer && !answer->distances.empty() && answer->distances.front() < rejectDistance)
             continue;
-        // The thinnest column away from the ends, so both parts keep some ink.
-        const int margin = std::max(1, width / 4);
-        const auto thinnest = std::min_element(profile.begin() + s.start + margin,
-                                               profile.begin() + s.end - margin + 1);
-        *thinnest = 0;
+        profile[CutBetweenLetters(lineImage.colRange(s.start, s.end + 1), profile, s.start)] = 0;
         cut = true;
     }
     if (cut)

@@ -373,6 +373,33 @@ INSTANTIATE_TEST_SUITE_P(Distances, ClassLead,
                              return std::string(info.param.name);
                          });
 
+TEST(CandidateLattice, OverhangingLettersAreCutWhereTheirPiecesMeet) {
+    // A letter whose tail runs under the start of a mark beside it, as y under a full stop:
+    // one segment, two pieces of ink. The classifier knows a character whose largest piece
+    // holds at least 85 % of its ink.
+    cv::Mat line = cv::Mat::zeros(60, 100, CV_8UC1);
+    line(cv::Rect(10, 10, 16, 39)).setTo(255);  // the letter, columns 10 to 25
+    line(cv::Rect(26, 46, 8, 3)).setTo(255);    // its tail, to column 33
+    line(cv::Rect(30, 31, 12, 12)).setTo(255);  // the mark, columns 30 to 41
+    const CharacterClassifier classify = [](const cv::Mat& c) -> std::optional<Classification> {
+        cv::Mat labels, stats, centroids;
+        const int pieces = cv::connectedComponentsWithStats(c, labels, stats, centroids, 8);
+        int largest = 0;
+        for (int i = 1; i < pieces; ++i)
+            largest = std::max(largest, stats.at<int>(i, cv::CC_STAT_AREA));
+        if (largest >= 0.85 * cv::countNonZero(c))
+            return Classification{{std::string("a\0", 2)}, {0.1}};
+        return Classification{{std::string("x\0", 2)}, {0.5}};
+    };
+    const std::vector<LatticeItem> items =
+        BuildCandidateLattice(line, line, classify, 0.32, 1, true);
+    const std::vector<LatticePath> paths = DecodeLattice(items);
+    ASSERT_FALSE(paths.empty());
+    EXPECT_EQ(paths.front().text, "aa");
+    ASSERT_EQ(paths.front().rects.size(), 2u);
+    EXPECT_LE(paths.front().rects[0].br().x, 30) << "the first part ends before the mark";
+}
+
 LatticeItem Item(int left, int right, const std::string& text, double score) {
     return LatticeItem{cv::Rect(left, 0, right - left + 1, 10), 1 - score, {{text, score}}};
 }
