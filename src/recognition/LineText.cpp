@@ -164,13 +164,18 @@ bool IsChinese(const std::vector<std::string>& pieces, std::size_t i) {
 }
 
 // Commas, apostrophes and single quotes differ in their place only: a tailed mark that hangs
-// at the bottom of the line is a comma, the full-width one between Chinese characters.
+// at the bottom of the line is a comma, the full-width one between Chinese characters. A small
+// comma blurred or turned can also read as another mark (!, ), /): any punctuation mark no
+// taller than half the characters counts as tailed.
 std::string CommaByPlace(const std::string& piece, bool chineseNear, const cv::Rect& rect,
                          int baseline, int charHeight) {
     static const std::string kTailedMarks[] = {",", "'", "`", "\xa1\xae", "\xa1\xaf", "\xa3\xac"};
-    if (std::find(std::begin(kTailedMarks), std::end(kTailedMarks), piece) ==
+    const bool tailed =
+        std::find(std::begin(kTailedMarks), std::end(kTailedMarks), piece) !=
             std::end(kTailedMarks) ||
-        DotShaped(rect) || HighInLine(rect, baseline, charHeight))
+        (IsSingleByte(piece) && piece != "." &&
+         std::ispunct(static_cast<unsigned char>(piece[0])) && 2 * rect.height <= charHeight);
+    if (!tailed || DotShaped(rect) || HighInLine(rect, baseline, charHeight))
         return piece;
     return chineseNear ? "\xa3\xac" : ",";
 }

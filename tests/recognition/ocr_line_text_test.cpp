@@ -46,13 +46,15 @@ TEST(LineText, CommaAndApostropheByPlaceDotByShape) {
     EXPECT_EQ(line.Text(), "a's,.");
 }
 
-// A tailed mark read as a quote or a comma of either width is a comma when it hangs at the
-// bottom of the line, the full-width one between Chinese characters, and a quote when high.
+// A tailed mark read as a quote or a comma of either width, or as another small mark, is a
+// comma when it hangs at the bottom of the line (the full-width one between Chinese
+// characters) and stays what it is when high or tall.
 struct MarkCase {
     const char* name;
     std::string mark;
     int drop;  // bottom of the mark below the baseline; negative is above
     std::string expected;
+    int height = 12;
 };
 
 class TailedMark : public ::testing::TestWithParam<MarkCase> {};
@@ -60,7 +62,9 @@ class TailedMark : public ::testing::TestWithParam<MarkCase> {};
 TEST_P(TailedMark, IsACommaAtTheBottomOnly) {
     const std::string middle = "\xd6\xd0", text = "\xce\xc4";
     Line chinese;
-    chinese.Add(middle, 40, 40).Add(GetParam().mark, 6, 12, 2, GetParam().drop).Add(text, 40, 40);
+    chinese.Add(middle, 40, 40)
+        .Add(GetParam().mark, 6, GetParam().height, 2, GetParam().drop)
+        .Add(text, 40, 40);
     EXPECT_EQ(chinese.Text(), middle + GetParam().expected + text);
 }
 
@@ -71,7 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkCase{"ApostropheLow", "'", 4, "\xa3\xac"},
                       MarkCase{"AsciiCommaLow", ",", 4, "\xa3\xac"},
                       MarkCase{"RightQuoteHigh", "\xa1\xaf", -28, "\xa1\xaf"},
-                      MarkCase{"FullWidthCommaHigh", "\xa3\xac", -28, "\xa3\xac"}),
+                      MarkCase{"FullWidthCommaHigh", "\xa3\xac", -28, "\xa3\xac"},
+                      MarkCase{"SmallExclamationLow", "!", 4, "\xa3\xac"},
+                      MarkCase{"SmallBracketLow", ")", 4, "\xa3\xac"},
+                      MarkCase{"TallExclamation", "!", 0, "!", 30}),
     [](const ::testing::TestParamInfo<MarkCase>& info) { return std::string(info.param.name); });
 
 TEST(LineText, MarksFollowTheBaselineOfATurnedLine) {
