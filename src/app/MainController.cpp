@@ -13,6 +13,8 @@
 #include "camera/usb/UsbCamra.h"
 #include "preview/ShowVideoPro.h"
 
+#include <linux/videodev2.h>
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QTimer>
@@ -630,6 +632,29 @@ void MainController::CameraPropertiesClosed() {
         return;
     ExposureFromCamera(false);
     emit stateChanged();
+}
+
+void MainController::StreamFormatChosen(CLumigrabClass& camera) {
+    auto* usb = dynamic_cast<CUSBCamra*>(camera.MainSource());
+    if (!usb)
+        return;
+    const FrameFormat format = usb->StreamFormat();
+    if (format.width < 1 || format.height < 1)
+        return;
+    for (const DeviceRole role :
+         {DeviceRole::Document, DeviceRole::Portrait, DeviceRole::Additional}) {
+        if (Facade(role) != &camera)
+            continue;
+        DeviceDescriptor& device = role == DeviceRole::Document   ? settings_.documentDevice
+                                   : role == DeviceRole::Portrait ? settings_.portraitDevice
+                                                                  : settings_.additionalDevice;
+        device.captureWidth = format.width;
+        device.captureHeight = format.height;
+        if (role == DeviceRole::Document)
+            settings_.MJPGMODE = format.fourcc == V4L2_PIX_FMT_MJPEG;
+        settings_.Save();
+        return;
+    }
 }
 
 void MainController::SetAutoExposure(bool on) {

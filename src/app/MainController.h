@@ -125,6 +125,10 @@ public:
     // After those dialogs closed: the document camera's exposure, which they may have changed,
     // is read back into the exposure controls.
     void CameraPropertiesClosed();
+    // The camera's format dialog set another stream: a USB camera's size (and for the document
+    // camera its compressed mode, MJPGMODE) is stored in Sys.ini at once, so the next start runs
+    // the same stream. The frame rate is not stored.
+    void StreamFormatChosen(CLumigrabClass& camera);
 
     // Shows device mode 0 to 6: stops and hides the roles it does not use, places, shows and
     // runs the others. False when a role it needs is missing or does not run.

@@ -74,6 +74,18 @@ void UsbDeviceCatalogue::FillDescriptors(SystemSettings& settings) {
             document.captureWidth = defaults.width;
             document.captureHeight = defaults.height;
             document.xDpi = document.yDpi = defaults.dpi;
+        } else if (document.modelCode == -1 && !document.vendorId.empty() &&
+                   catalogue.StreamsMjpg(document.vendorId, document.productId)) {
+            // A camera the catalogue does not know starts at its largest compressed size: the
+            // sharpest picture at a frame rate the USB link carries (its first listed size is
+            // often a small one).
+            const std::vector<OfferedResolution> sizes = catalogue.OfferedResolutions(
+                CatalogueRole::Document, -1, document.vendorId, document.productId, 1);
+            if (!sizes.empty()) {
+                document.captureWidth = sizes.front().width;
+                document.captureHeight = sizes.front().height;
+                settings.MJPGMODE = true;
+            }
         }
     }
     for (DeviceDescriptor* companion : {&settings.portraitDevice, &settings.additionalDevice}) {

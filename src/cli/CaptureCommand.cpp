@@ -6,6 +6,9 @@
 #include "app/FacadeCaptureSource.h"
 #include "app/RunCollection.h"
 #include "camera/CameraSource.h"
+#include "camera/LumigrabClass.h"
+#include "camera/usb/StartFormat.h"
+#include "camera/usb/UsbCamra.h"
 #include "cli/CommandSettings.h"
 #include "cli/ConsoleUiPort.h"
 #include "cli/ProcessingOptions.h"
@@ -78,6 +81,11 @@ int RunCaptureCommand(CommandContext& context, std::span<const std::string> args
     if (!camera.facade) {
         ReportFailure(context, source, camera.error.empty() ? "cannot open" : camera.error);
         return kExitSomeFailed;
+    }
+    // A USB camera starts at the stored document size, else at its largest compressed size.
+    if (auto* usb = dynamic_cast<CUSBCamra*>(camera.facade->MainSource())) {
+        const DeviceDescriptor& stored = settings.documentDevice;
+        StartAtCaptureSize(*usb, stored.captureWidth, stored.captureHeight, settings.MJPGMODE);
     }
     if (!camera.facade->Run()) {
         ReportFailure(context, source, "the camera does not start");

@@ -67,8 +67,10 @@ CCameraPropertiesDlg::CCameraPropertiesDlg(CLumigrabClass& camera, int language,
         QPushButton* format =
             buttons->addButton(CStreamFormatDlg::Caption(language), QDialogButtonBox::ActionRole);
         format->setObjectName("formatButton");
-        connect(format, &QPushButton::clicked, this,
-                [this, language] { CStreamFormatDlg(camera_, language, this).exec(); });
+        connect(format, &QPushButton::clicked, this, [this, language] {
+            if (CStreamFormatDlg(camera_, language, this).exec() == QDialog::Accepted)
+                streamFormatChosen_ = true;
+        });
     }
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);

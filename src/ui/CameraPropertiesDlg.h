@@ -26,6 +26,9 @@ public:
     // The slider of a control ("imageProperty3", "cameraProperty4"), or null when the camera
     // does not offer it.
     QSlider* Slider(bool cameraProperty, long property) const;
+    // True once the format dialog opened from here was confirmed: the camera streams another
+    // format, size or frame rate.
+    bool StreamFormatChosen() const { return streamFormatChosen_; }
 
 private:
     struct Control {
@@ -41,6 +44,7 @@ private:
 
     CLumigrabClass& camera_;
     std::vector<Control> controls_;
+    bool streamFormatChosen_ = false;
 };
 
 }  // namespace lumigrab

@@ -523,6 +523,8 @@ void CLumigrabDlg::ShowCameraProperties() {
     for (CLumigrabClass* camera : controller_.PropertyDialogCameras()) {
         CCameraPropertiesDlg dialog(*camera, controller_.State().language, this);
         dialog.exec();
+        if (dialog.StreamFormatChosen())
+            controller_.StreamFormatChosen(*camera);
     }
     controller_.CameraPropertiesClosed();
     ShowState();

@@ -115,6 +115,9 @@ TEST(UsbStation, ChosenCameraIsRememberedInSysIni) {
 TEST(UsbStation, SecondCameraBeyondTheBusBandwidthIsReported) {
     UsbStation rig;
     rig.station.Set("IMAGE", "2IMAGEIN1", "0");
+    // The document camera streams its stored size uncompressed.
+    rig.station.Set("IMAGE", "DocCamWidth", "640");
+    rig.station.Set("IMAGE", "DocCamHeight", "480");
     std::ofstream(rig.station.ProgramFolder() / "VideoDevices.txt") << "POR-01 2222 0001\n";
     rig.system->SetBusBandwidth(25e6);  // one 640 x 480 YUYV stream at 30 frames, not two
     rig.system->AddCamera(Webcam("1111", "1-1"));
@@ -133,6 +136,45 @@ TEST(UsbStation, SecondCameraBeyondTheBusBandwidthIsReported) {
                      "programs, failed to start 2-devices mode"));
     controller.Shutdown();
 }
+
+// A camera the catalogue does not know lists a small size first: without a stored size it starts
+// at its largest compressed size; a stored size (with its stream format) is kept.
+struct StartSizeCase {
+    const char* name;
+    const char* storedWidth;
+    const char* storedHeight;
+    cv::Size running;
+};
+
+class UsbStartSizeTest : public ::testing::TestWithParam<StartSizeCase> {};
+
+TEST_P(UsbStartSizeTest, UnknownCameraStartsAtTheStoredOrItsLargestCompressedSize) {
+    UsbStation rig;
+    rig.station.Set("IMAGE", "DocCamWidth", GetParam().storedWidth);
+    rig.station.Set("IMAGE", "DocCamHeight", GetParam().storedHeight);
+    rig.station.Set("OTHER", "MJPGMODE", "TRUE");
+    FakeCameraSpec spec = Webcam("046d", "1-2");
+    spec.formats = {{V4L2_PIX_FMT_MJPEG, 320, 240},
+                    {V4L2_PIX_FMT_MJPEG, 800, 600},
+                    {V4L2_PIX_FMT_MJPEG, 640, 480},
+                    {V4L2_PIX_FMT_YUYV, 320, 240}};
+    rig.system->AddCamera(spec);
+    UsbDeviceCatalogue catalogue("", "", rig.station.ProgramFolder(), rig.system);
+    MainController controller(rig.ui, rig.Options(catalogue));
+    ASSERT_EQ(controller.Start(), StartupStatus::Ready);
+    ASSERT_TRUE(ShowsFrames(controller));
+    int width = 0, height = 0;
+    controller.Facade(DeviceRole::Document)->GetResolution(width, height);
+    EXPECT_EQ(cv::Size(width, height), GetParam().running);
+    EXPECT_EQ(controller.Settings().documentDevice.captureWidth, GetParam().running.width);
+    controller.Shutdown();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, UsbStartSizeTest,
+                         ::testing::Values(StartSizeCase{"Nothing", "-1", "-1", {800, 600}},
+                                           StartSizeCase{
+                                               "CompressedSize", "640", "480", {640, 480}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace lumigrab::testing

@@ -1,10 +1,14 @@
 // The settings dialog opened from the main window over simulated USB cameras: the size list
 // comes from the device catalogue (for a camera it does not know, from the camera's own list),
-// and choosing a size rewrites the resolution from the model's defaults.
+// and choosing a size rewrites the resolution from the model's defaults. The format chosen in the
+// camera's format dialog is the stream of the next start.
 #include "FakeVideoSystem.h"
 #include "WindowFixture.h"
 #include "app/UsbDeviceCatalogue.h"
+#include "camera/LumigrabClass.h"
 #include "camera/usb/UsbCamra.h"
+#include "ui/CameraPropertiesDlg.h"
+#include "ui/StreamFormatDlg.h"
 #include "ui/SystemInfoDialog.h"
 
 #include <QComboBox>
@@ -132,6 +136,43 @@ private slots:
 
         QCOMPARE(w.f.controller->Settings().documentDevice.captureWidth, 1280);
         QCOMPARE(w.f.controller->Settings().XDPI, 200);
+    }
+
+    void formatChosenForTheCameraIsTheStreamOfTheNextStart() {
+        UsbWindow w;
+        FakeCameraSpec spec;  // MJPG 1280 x 720 and 640 x 480, YUYV 640 x 480
+        QCOMPARE(w.Open(spec), StartupStatus::Ready);
+        bool chosen = false;
+        QTimer::singleShot(0, [&] {
+            auto* properties =
+                dynamic_cast<CCameraPropertiesDlg*>(QApplication::activeModalWidget());
+            if (!properties)
+                return;
+            QTimer::singleShot(0, [&] {
+                auto* format = dynamic_cast<CStreamFormatDlg*>(QApplication::activeModalWidget());
+                if (!format)
+                    return;
+                format->findChild<QComboBox*>("formatCombo")->setCurrentText("MJPG");
+                format->findChild<QComboBox*>("sizeCombo")->setCurrentText("1280 x 720");
+                format->accept();
+                chosen = true;
+            });
+            properties->findChild<QPushButton*>("formatButton")->click();
+            properties->reject();
+        });
+        w.f.Child<QPushButton>("cameraPropertiesButton")->click();
+        QVERIFY(chosen);
+        QCOMPARE(w.f.controller->Settings().documentDevice.captureWidth, 1280);
+        QVERIFY(w.f.controller->Settings().MJPGMODE);
+
+        // The next start, from what Sys.ini holds now.
+        w.f.window.reset();
+        w.f.controller.reset();
+        QCOMPARE(w.f.Open(""), StartupStatus::Ready);
+        int width = 0, height = 0;
+        w.f.controller->Facade(DeviceRole::Document)->GetResolution(width, height);
+        QCOMPARE(width, 1280);
+        QCOMPARE(height, 720);
     }
 };
 
