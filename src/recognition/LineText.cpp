@@ -145,16 +145,25 @@ char Corrected(char c, const cv::Rect& rect, int baseline, int charHeight, doubl
     return c;
 }
 
-// The dash and the character "one" are the same bar; a bar no wider than a character that
-// stands alone is "one", which Chinese text holds far more often.
-std::string ChineseOneOrDash(const std::vector<std::string>& pieces, std::size_t i,
-                             const cv::Rect& rect, int charHeight) {
+// Chinese characters that share their shape with a mark or with another character and differ
+// in neighbourhood or size. The dash, and an underscore as wide as a character between
+// Chinese characters, are the same bar as the character "one": standing alone and no wider
+// than a character it is "one", which Chinese text holds far more often. The enclosure
+// radical is the character "mouth" drawn full height: smaller, it is the mouth.
+std::string ChineseLookAlike(const std::vector<std::string>& pieces, std::size_t i,
+                             const cv::Rect& rect, int charHeight, bool chineseNear) {
     static const std::string kDash = "\xa1\xaa";
     static const std::string kOne = "\xd2\xbb";
+    static const std::string kEnclosure = "\xe0\xed";
+    static const std::string kMouth = "\xbf\xda";
     const bool dashNear =
         (i > 0 && pieces[i - 1] == kDash) || (i + 1 < pieces.size() && pieces[i + 1] == kDash);
-    if (pieces[i] == kDash && !dashNear && rect.width <= 1.2 * charHeight)
+    const bool characterWideBar = pieces[i] == "_" && chineseNear && 2 * rect.width >= charHeight;
+    if ((pieces[i] == kDash || characterWideBar) && !dashNear && rect.width <= 1.2 * charHeight)
         return kOne;
+    constexpr double kMouthShare = 0.85;
+    if (pieces[i] == kEnclosure && rect.height < kMouthShare * charHeight)
+        return kMouth;
     return pieces[i];
 }
 
@@ -194,8 +203,9 @@ std::string ComposeLineText(const std::vector<std::string>& pieces,
         if (pieces[i] == " ")
             continue;
         const bool chineseNear = IsChinese(pieces, i - 1) || IsChinese(pieces, i + 1);
-        std::string piece = CommaByPlace(ChineseOneOrDash(pieces, i, rects[i], charHeight),
-                                         chineseNear, rects[i], baseline.At(rects[i]), charHeight);
+        std::string piece =
+            CommaByPlace(ChineseLookAlike(pieces, i, rects[i], charHeight, chineseNear),
+                         chineseNear, rects[i], baseline.At(rects[i]), charHeight);
         if (IsSingleByte(piece)) {
             const bool digitNear = IsDigit(pieces, i - 1) || IsDigit(pieces, i + 1);
             const bool letterBefore = IsLetter(pieces, i - 1);

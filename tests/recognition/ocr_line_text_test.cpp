@@ -119,5 +119,14 @@ TEST(LineText, LoneCharacterWideDashIsChineseOneDoubleDashStays) {
     EXPECT_EQ(line.Text(), one + middle + dash + dash);
 }
 
+TEST(LineText, UnderscoreBetweenChineseCharactersIsOneSmallEnclosureIsMouth) {
+    const std::string one = "\xd2\xbb", middle = "\xd6\xd0", enclosure = "\xe0\xed",
+                      mouth = "\xbf\xda";
+    Line line;
+    line.Add(middle, 40, 40).Add("_", 34, 3, 4, -18).Add(middle, 40, 40);
+    line.Add(enclosure, 28, 28, 4, -4).Add(enclosure, 40, 40);
+    EXPECT_EQ(line.Text(), middle + one + middle + mouth + enclosure);
+}
+
 }  // namespace
 }  // namespace lumigrab::ocr
