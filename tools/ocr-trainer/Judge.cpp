@@ -115,7 +115,8 @@ bool JudgeTemplate(const std::string& templatePath, const std::vector<FontFace>&
             std::mt19937 random = Seeded(p * step, f, 0, 4);
             const int size = kJudgedSizes[random() % std::size(kJudgedSizes)];
             const std::vector<Match> matches = BestMatches(
-                classifiers[t], PhotographedSample(renderer, truth.code, size, random, false), 5);
+                classifiers[t],
+                PhotographedSample(renderer, truth.code, size, random, Typeface::Own), 5);
             if (matches.empty())
                 return;
             const bool hanzi = IsHanzi(truth.gbk);
@@ -134,10 +135,11 @@ bool JudgeTemplate(const std::string& templatePath, const std::vector<FontFace>&
             for (const Distortion turn : kTurns) {
                 if (!hanzi)
                     break;
-                const std::vector<Match> turned = BestMatches(
-                    classifiers[t],
-                    PhotographedSample(renderer, truth.code, size, random, false, nullptr, turn),
-                    1);
+                const std::vector<Match> turned =
+                    BestMatches(classifiers[t],
+                                PhotographedSample(renderer, truth.code, size, random,
+                                                   Typeface::Own, nullptr, turn),
+                                1);
                 if (!turned.empty() && turned.front().gbk != truth.gbk)
                     tally.turned.push_back(turned.front().distance);
             }

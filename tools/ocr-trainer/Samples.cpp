@@ -28,15 +28,28 @@ std::mt19937 Seeded(int a, int b, int c, int purpose) {
     return std::mt19937(seed);
 }
 
-cv::Mat CharacterSample(const cv::Mat& coverage, const PhotoLook& look, std::mt19937& random) {
+double PageEnlargement(int pixelSize) {
+    constexpr double kSmallPrint = 22, kWantedHeight = 30, kMostEnlargement = 2.5;
+    const double height = 0.9 * pixelSize;
+    return height >= kSmallPrint ? 1.0 : std::min(kMostEnlargement, kWantedHeight / height);
+}
+
+cv::Mat CharacterSample(const cv::Mat& coverage, const PhotoLook& look, double enlargement,
+                        std::mt19937& random) {
     const int margin = 30;
-    const cv::Mat gray = Photograph(WithMargin(coverage, margin), look, random);
+    cv::Mat gray = Photograph(WithMargin(coverage, margin), look, random);
+    // The glyph with a little room, as the line finder keeps a line's own region.
+    cv::Rect2d glyph(margin - 3, margin - 3, coverage.cols + 6, coverage.rows + 6);
+    if (enlargement > 1.0) {
+        cv::resize(gray, gray, cv::Size(), enlargement, enlargement, cv::INTER_CUBIC);
+        glyph = cv::Rect2d(glyph.x * enlargement, glyph.y * enlargement, glyph.width * enlargement,
+                           glyph.height * enlargement);
+    }
     cv::Mat ink;
     cv::bitwise_not(ocr::AdaptiveThreshold(gray, ocr::kCharacterThresholdBlock, kThresholdOffset),
                     ink);
-    // Only ink near the glyph counts, as the line finder keeps a line's own region.
-    const cv::Rect near = cv::Rect(margin - 3, margin - 3, coverage.cols + 6, coverage.rows + 6) &
-                          cv::Rect(0, 0, ink.cols, ink.rows);
+    // Only ink near the glyph counts.
+    const cv::Rect near = cv::Rect(glyph) & cv::Rect(0, 0, ink.cols, ink.rows);
     cv::Mat region = cv::Mat::zeros(ink.size(), CV_8UC1);
     ink(near).copyTo(region(near));
     std::vector<cv::Point> points;
@@ -104,16 +117,17 @@ cv::Mat ScribbleCoverage(int size, std::mt19937& random) {
 }
 
 cv::Mat PhotographedSample(GlyphRenderer& renderer, char32_t code, int pixelSize,
-                           std::mt19937& random, bool varyTypeface, const cv::Mat* other,
+                           std::mt19937& random, Typeface typeface, const cv::Mat* other,
                            Distortion distortion) {
     const cv::Mat rendered = renderer.Render(code, pixelSize).coverage;
     if (rendered.empty())
         return {};
-    const bool vary = random() % 2 == 1 && varyTypeface;
+    const bool odd = random() % 2 == 1;
+    const bool vary = typeface == Typeface::Varied || (typeface == Typeface::HalfVaried && odd);
     const cv::Mat coverage = vary ? TypefaceVariant(rendered, random) : rendered;
     const cv::Mat shape =
         Distorted(coverage, other != nullptr ? *other : coverage, distortion, random);
-    return CharacterSample(shape, PhotoLook::Random(random), random);
+    return CharacterSample(shape, PhotoLook::Random(random), PageEnlargement(pixelSize), random);
 }
 
 std::vector<float> Features(const cv::Mat& character) {

@@ -23,7 +23,15 @@ enum class Distortion { None, QuarterTurn, HalfTurn, ThreeQuarterTurn, LeftPart,
 
 // The pipeline's character image of coverage photographed with `look`: thresholded as the
 // page is, cut to the ink and masked; empty when no ink survives the threshold.
-cv::Mat CharacterSample(const cv::Mat& coverage, const PhotoLook& look, std::mt19937& random);
+// `enlargement` is how much the pipeline enlarges the photographed page before it thresholds
+// it (1 for none).
+cv::Mat CharacterSample(const cv::Mat& coverage, const PhotoLook& look, double enlargement,
+                        std::mt19937& random);
+
+// How much the pipeline enlarges a page printed at `pixelSize` (em): a page whose characters
+// are under 22 pixels tall is read enlarged to about 30 (at most 2.5 times); a hanzi's ink is
+// about 0.9 em tall.
+double PageEnlargement(int pixelSize);
 
 // The glyph coverage with a margin, distorted as asked (`other` is the second glyph of a
 // pair).
@@ -33,11 +41,13 @@ cv::Mat Distorted(const cv::Mat& coverage, const cv::Mat& other, Distortion dist
 // Random strokes that form no character, about `size` pixels across.
 cv::Mat ScribbleCoverage(int size, std::mt19937& random);
 
+// Which samples are drawn as another typeface might draw them (TypefaceVariant).
+enum class Typeface { Own, HalfVaried, Varied };
+
 // A photographed sample of `code` drawn by `renderer` at `pixelSize`, distorted as asked
-// (`other` is the second glyph of a pair); with `varyTypeface` half of the samples are drawn as
-// another typeface might draw them. Empty when the font lacks the character.
+// (`other` is the second glyph of a pair). Empty when the font lacks the character.
 cv::Mat PhotographedSample(GlyphRenderer& renderer, char32_t code, int pixelSize,
-                           std::mt19937& random, bool varyTypeface, const cv::Mat* other = nullptr,
+                           std::mt19937& random, Typeface typeface, const cv::Mat* other = nullptr,
                            Distortion distortion = Distortion::None);
 
 // LN + GRA features (kFeatureCount floats) of a character image.

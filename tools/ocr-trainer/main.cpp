@@ -144,8 +144,8 @@ int Run(const Options& options) {
                 continue;
             for (int v = 0; v < options.variants; ++v) {
                 std::mt19937 random = Seeded(c, f, v, 1);
-                const cv::Mat character = PhotographedSample(renderer, classes[c].code,
-                                                             TrainingSize(random), random, true);
+                const cv::Mat character = PhotographedSample(
+                    renderer, classes[c].code, TrainingSize(random), random, Typeface::HalfVaried);
                 const std::vector<float> features =
                     character.empty() ? std::vector<float>() : Features(character);
                 if (features.size() != kFeatureCount)
@@ -212,20 +212,22 @@ int Run(const Options& options) {
         if (having.empty())
             return;
         GlyphRenderer& renderer = *renderers[t][having[random() % having.size()]];
-        const auto score = [&](Distortion distortion, const cv::Mat* other) {
+        const auto score = [&](Typeface typeface, Distortion distortion, const cv::Mat* other) {
             return BestMatches(classifiers[t],
                                PhotographedSample(renderer, classes[c].code, TrainingSize(random),
-                                                  random, true, other, distortion),
+                                                  random, typeface, other, distortion),
                                1);
         };
-        const std::vector<Match> genuine = score(Distortion::None, nullptr);
+        // The genuine characters stand for fonts the template never saw: each is drawn as
+        // another typeface might draw it.
+        const std::vector<Match> genuine = score(Typeface::Varied, Distortion::None, nullptr);
         if (genuine.empty())
             return;
         scores[t][kGenuine].push_back(genuine.front().distance);
         correct[t] += genuine.front().gbk == classes[c].gbk ? 1 : 0;
         if (IsHanzi(classes[c].gbk)) {
             for (const Distortion turn : kTurns) {
-                const std::vector<Match> turned = score(turn, nullptr);
+                const std::vector<Match> turned = score(Typeface::HalfVaried, turn, nullptr);
                 if (!turned.empty() && turned.front().gbk != classes[c].gbk)
                     scores[t][kTurned].push_back(turned.front().distance);
             }
@@ -237,7 +239,7 @@ int Run(const Options& options) {
         for (const auto& [kind, distortion] : kOthers) {
             if (other.empty() && distortion == Distortion::Pair)
                 continue;
-            const std::vector<Match> match = score(distortion, &other);
+            const std::vector<Match> match = score(Typeface::HalfVaried, distortion, &other);
             if (!match.empty())
                 scores[t][kind].push_back(match.front().distance);
         }
