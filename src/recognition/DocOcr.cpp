@@ -107,7 +107,8 @@ PageLines FindPageLines(const cv::Mat& gray, bool binaryInput, int thresholdOffs
 // Small print loses its strokes to the line search, whose stroke length and threshold blocks
 // suit characters of about 30 pixels, and its detail to the classifier. A page whose lines'
 // median character height is below 22 pixels is read enlarged to about 30 pixels (at most
-// 2.5 times, and not beyond 16 megapixels).
+// 2.5 times, and not beyond 16 megapixels). A strip lower than 22 pixels without any line is
+// small print too small to make a line region: it is read enlarged 2.5 times.
 double Enlargement(const std::vector<TextLine>& lines, const cv::Size& size) {
     constexpr int kSmallPrint = 22;
     constexpr double kWantedHeight = 30.0;
@@ -119,7 +120,7 @@ double Enlargement(const std::vector<TextLine>& lines, const cv::Size& size) {
             heights.push_back(*height);
     }
     if (heights.empty())
-        return 1.0;
+        return size.height < kSmallPrint ? kMostEnlargement : 1.0;
     std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
     const int median = heights[heights.size() / 2];
     if (median >= kSmallPrint || median <= 0)

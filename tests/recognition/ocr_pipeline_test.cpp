@@ -113,6 +113,16 @@ TEST_F(ShapeOcr, SmallPrintIsReadEnlargedAndPlacedOnThePage) {
     }
 }
 
+TEST_F(ShapeOcr, StripTooSmallForALineRegionIsReadEnlarged) {
+    // Two 12-pixel shapes on a strip of 44 x 18 pixels, less than one line region's area.
+    cv::Mat strip(18, 44, CV_8UC1, cv::Scalar(235));
+    strip(cv::Rect(4, 3, 12, 12)) -= testing::ShapeInk(Shape::Box, 12);
+    strip(cv::Rect(24, 3, 12, 12)) -= testing::ShapeInk(Shape::Cross, 12);
+    std::string text;
+    ASSERT_TRUE(engine_.Recognize(strip, text, nullptr, false));
+    EXPECT_EQ(text, kBox + kPlus);
+}
+
 TEST_F(ShapeOcr, ProgressRunsFromZeroToOneWithItsMessages) {
     std::vector<std::pair<double, std::string>> calls;
     const OcrProgressCallback record = [&calls](double fraction, const std::string& message) {
