@@ -198,7 +198,8 @@ std::string ComposeLineText(const std::vector<std::string>& pieces,
         return text;
     const Baseline baseline(pieces, rects, charHeight);
     const double capitalHeight = CapitalHeight(pieces, rects, charHeight);
-    int previous = -1;  // index of the last character written
+    int previous = -1;           // index of the last character written
+    bool previousLatin = false;  // and whether it was written as a single-byte character
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         if (pieces[i] == " ")
             continue;
@@ -213,7 +214,7 @@ std::string ComposeLineText(const std::vector<std::string>& pieces,
             piece[0] =
                 Corrected(piece[0], rects[i], baseline.At(rects[i]), charHeight, capitalHeight,
                           digitNear, letterBefore || letterAfter, letterBefore && letterAfter);
-            if (previous >= 0 && IsSingleByte(pieces[previous])) {
+            if (previous >= 0 && previousLatin) {
                 const int gap = rects[i].x - (rects[previous].x + rects[previous].width);
                 if (gap > kWordGapShare * charHeight)
                     text += ' ';
@@ -221,6 +222,7 @@ std::string ComposeLineText(const std::vector<std::string>& pieces,
         }
         text += piece;
         previous = static_cast<int>(i);
+        previousLatin = IsSingleByte(piece);
     }
     return text;
 }

@@ -104,6 +104,11 @@ TEST(LineText, WideGapsBetweenLatinCharactersAreWordSpaces) {
     Line line;
     line.Add("a", 18, 28).Add("n", 18, 28, 3).Add("d", 18, 40, 16).Add("|", 4, 40, 3);
     EXPECT_EQ(line.Text(), "an dl");
+    // A full-width quote hanging low after a word is written as a comma, which the next word
+    // follows after its space.
+    Line comma;
+    comma.Add("a", 18, 28).Add("\xa1\xaf", 6, 12, 2, 4).Add("b", 18, 40, 16);
+    EXPECT_EQ(comma.Text(), "a, b");
 }
 
 TEST(LineText, ChineseCharactersAndRejectedItemsGetNoSpaces) {
