@@ -23,8 +23,10 @@ std::vector<FontFace> TrainingFonts() {
         {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Black.ttc", 2},
         {"/usr/share/fonts/truetype/hanazono/HanaMinA.ttf", 0},
         {"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 0},
-        // Chinese, kaiti
+        // Chinese, kaiti (cwTeX Kai has about two thirds of the GB2312 hanzi)
         {"/usr/share/fonts/truetype/arphic/ukai.ttc", 0},
+        {"/usr/share/fonts/truetype/cns11643/TW-Kai-98_1.ttf", 0},
+        {"/usr/share/fonts/truetype/cwtex/cwkai.ttf", 0},
         // Latin
         {"/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", 0},
         {"/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf", 0},
