@@ -1,6 +1,7 @@
 #include "recognition/FileOperator.h"
 
 #include "recognition/OcrNames.h"
+#include "recognition/TemplateRecords.h"
 
 #include <sys/stat.h>
 
@@ -10,15 +11,6 @@
 namespace lumigrab::ocr {
 
 namespace {
-
-constexpr long long kRecordHeaderBytes = 12;
-
-std::int32_t LittleEndianInt(const unsigned char* bytes) {
-    const std::uint32_t value =
-        static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-        static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-    return static_cast<std::int32_t>(value);
-}
 
 void PutLittleEndianInt(unsigned char* bytes, std::int32_t value) {
     const auto bits = static_cast<std::uint32_t>(value);
@@ -65,30 +57,21 @@ std::optional<TplMatrix> CCmmFileOperatorImp::ReadMatrix() {
     if (file_ == nullptr || remaining_ <= 0)
         return std::nullopt;
     unsigned char header[kRecordHeaderBytes];
-    if (remaining_ < kRecordHeaderBytes ||
-        std::fread(header, 1, sizeof header, file_) != sizeof header) {
+    constexpr auto kHeader = static_cast<long long>(kRecordHeaderBytes);
+    if (remaining_ < kHeader || std::fread(header, 1, sizeof header, file_) != sizeof header) {
         malformed_ = true;
         remaining_ = 0;
         return std::nullopt;
     }
-    remaining_ -= kRecordHeaderBytes;
-    const std::int32_t rows = LittleEndianInt(header);
-    const std::int32_t cols = LittleEndianInt(header + 4);
-    const std::int32_t type = LittleEndianInt(header + 8);
-    const int elementSize = TplElementSize(type);
-    // Shape first, then the element count against the bytes left (no product can overflow).
-    const unsigned long long elements =
-        rows < 0 || cols < 0
-            ? 0
-            : static_cast<unsigned long long>(rows) * static_cast<unsigned long long>(cols);
-    if (elementSize == 0 || rows < 0 || cols < 0 ||
-        elements > static_cast<unsigned long long>(remaining_) / elementSize) {
+    remaining_ -= kHeader;
+    const std::optional<RecordShape> shape = ParseRecordHeader(header, remaining_);
+    if (!shape) {
         malformed_ = true;
         remaining_ = 0;
         return std::nullopt;
     }
-    const long long bytes = static_cast<long long>(elements) * elementSize;
-    TplMatrix matrix(type, rows, cols);
+    const auto bytes = static_cast<long long>(shape->bytes);
+    TplMatrix matrix(shape->type, shape->rows, shape->cols);
     if (bytes > 0 && std::fread(matrix.Bytes(), 1, static_cast<std::size_t>(bytes), file_) !=
                          static_cast<std::size_t>(bytes)) {
         malformed_ = true;

@@ -1,8 +1,8 @@
 #include "recognition/MqdfClassifier.h"
 
 #include "recognition/DotProduct.h"
-#include "recognition/FileOperator.h"
 #include "recognition/OcrNames.h"
+#include "recognition/TemplateRecords.h"
 #include "recognition/TemplateTags.h"
 
 #include <algorithm>
@@ -11,26 +11,24 @@
 namespace lumigrab::ocr {
 
 bool MqdfClassModel::Consistent() const {
-    const std::size_t k = weights.Count();
-    const std::size_t dims = mean.Count();
-    return dims > 0 && eigenvectors.Rows() == static_cast<int>(k) &&
-           eigenvectors.Count() == k * dims && a != 0.0;
+    const std::size_t k = weights.count;
+    const std::size_t dims = mean.count;
+    return dims > 0 && eigenvectors.rows == static_cast<int>(k) && eigenvectors.count == k * dims &&
+           a != 0.0;
 }
 
-double MqdfClassModel::Discriminant(const TplMatrix& x) const {
-    const std::size_t dims = mean.Count();
-    const double* m = mean.F64();
-    const double* v = x.F64();
+double MqdfClassModel::Discriminant(const double* x) const {
+    const std::size_t dims = mean.count;
     thread_local std::vector<double> difference;
     difference.resize(dims);
     for (std::size_t i = 0; i < dims; ++i)
-        difference[i] = v[i] - m[i];
+        difference[i] = x[i] - mean[i];
     const double squares = DotProduct(difference.data(), difference.data(), dims);
     double weighted = 0.0;
-    const double* phi = eigenvectors.F64();
-    for (std::size_t j = 0; j < weights.Count(); ++j) {
-        const double projection = DotProduct(phi + j * dims, difference.data(), dims);
-        weighted += weights.F64()[j] * projection * projection;
+    for (std::size_t j = 0; j < weights.count; ++j) {
+        const double projection =
+            DotProduct(eigenvectors.bytes + j * dims * sizeof(double), difference.data(), dims);
+        weighted += weights[j] * projection * projection;
     }
     return (squares + weighted) / a + b;
 }
@@ -40,33 +38,50 @@ bool COCRMQDF::Load(const std::string& path) {
 }
 
 bool COCRMQDF::LoadRecords(const std::string& path) {
-    CCmmFileOperatorImp file;
-    if (file.Open(path, false) != 0)
+    if (!file_.Open(path))
         return false;
-    // A payload record converted to 64-bit floats; none when the file ends.
-    auto payload = [&file]() -> std::optional<TplMatrix> {
-        std::optional<TplMatrix> record = file.ReadMatrix();
-        if (record && record->Type() != kTplFloat64)  // the usual type needs no copy
-            record = record->ToFloat64();
-        return record;
+    TemplateRecordReader file(file_.Data(), file_.Size());
+    // A payload record as doubles: in place when the file stores doubles (the usual type),
+    // else converted; none when the file ends.
+    auto payload = [&file, this]() -> std::optional<PackedDoubles> {
+        const std::optional<RecordView> record = file.Next();
+        if (!record)
+            return std::nullopt;
+        if (record->shape.type == kTplFloat64)
+            return PackedDoubles{record->elements, record->Count(), record->shape.rows};
+        std::vector<double>& values = converted_.emplace_back(record->Count());
+        for (std::size_t i = 0; i < values.size(); ++i)
+            values[i] = record->Value(i);
+        return PackedDoubles{reinterpret_cast<const unsigned char*>(values.data()), values.size(),
+                             record->shape.rows};
     };
     // The text that follows a name tag.
     auto name = [&file]() -> std::optional<std::string> {
-        const std::optional<TplMatrix> record = file.ReadMatrix();
+        const std::optional<RecordView> record = file.Next();
         if (!record || !record->IsText() || record->Count() > kMaxTagLength)
             return std::nullopt;
-        return record->Text();
+        return std::string(record->Text());
+    };
+    // The transform, kept as a matrix of doubles for the feature path.
+    auto transform = [&file]() -> std::optional<TplMatrix> {
+        const std::optional<RecordView> record = file.Next();
+        if (!record)
+            return std::nullopt;
+        TplMatrix matrix(kTplFloat64, record->shape.rows, record->shape.cols);
+        for (std::size_t i = 0; i < matrix.Count(); ++i)
+            matrix.F64()[i] = record->Value(i);
+        return matrix;
     };
 
     bool tablesStarted = false;
-    while (std::optional<TplMatrix> record = file.ReadMatrix()) {
+    while (std::optional<RecordView> record = file.Next()) {
         if (!record->IsText() || record->Count() > kMaxTagLength)
             return false;
-        const std::string tag = record->Text();
+        const std::string tag(record->Text());
         if (IsMqdfKind(tag)) {
             tablesStarted = true;
         } else if (EqualsNoCase(tag, "-TRS")) {
-            path_.transform = payload();
+            path_.transform = transform();
             if (!path_.transform)
                 return false;
         } else if (StartsWithNoCase(tag, "-F") || StartsWithNoCase(tag, "-N") ||
@@ -87,20 +102,19 @@ bool COCRMQDF::LoadRecords(const std::string& path) {
             if (!tablesStarted || code.empty())
                 return false;
             MqdfClassModel model;
-            std::optional<TplMatrix> parts[5];
+            std::optional<PackedDoubles> parts[5];
             for (auto& part : parts) {
                 part = payload();
                 if (!part)
                     return false;
             }
-            model.mean = std::move(*parts[0]);
-            model.mean.Reshape(static_cast<int>(model.mean.Count()), 1);
-            model.eigenvectors = std::move(*parts[1]);
-            model.weights = std::move(*parts[2]);
-            if (parts[3]->Count() != 1 || parts[4]->Count() != 1)
+            model.mean = *parts[0];
+            model.eigenvectors = *parts[1];
+            model.weights = *parts[2];
+            if (parts[3]->count != 1 || parts[4]->count != 1)
                 return false;
-            model.a = parts[3]->F64()[0];
-            model.b = parts[4]->F64()[0];
+            model.a = (*parts[3])[0];
+            model.b = (*parts[4])[0];
             // Models that do not fit together would read past their vectors.
             if (!model.Consistent())
                 return false;
@@ -111,17 +125,20 @@ bool COCRMQDF::LoadRecords(const std::string& path) {
     if (file.Malformed())
         return false;
     // All means share the dimension of the transform's output.
-    const std::size_t dims = models_.empty() ? 0 : models_.front().mean.Count();
+    const std::size_t dims = models_.empty() ? 0 : models_.front().mean.count;
     for (const MqdfClassModel& model : models_) {
-        if (model.mean.Count() != dims)
+        if (model.mean.count != dims)
             return false;
     }
     if (path_.transform && !models_.empty() &&
         static_cast<std::size_t>(path_.transform->Rows()) != dims)
         return false;
-    meanTable_.reserve(models_.size() * dims);
-    for (const MqdfClassModel& model : models_)
-        meanTable_.insert(meanTable_.end(), model.mean.F64(), model.mean.F64() + dims);
+    meanTable_.resize(models_.size() * dims);
+    float* table = meanTable_.data();
+    for (const MqdfClassModel& model : models_) {
+        for (std::size_t i = 0; i < dims; ++i)
+            *table++ = static_cast<float>(model.mean[i]);
+    }
     return true;
 }
 
@@ -130,6 +147,8 @@ void COCRMQDF::Release() {
     models_.clear();
     codes_.clear();
     meanTable_.clear();
+    converted_.clear();
+    file_.Close();
 }
 
 bool COCRMQDF::RecognizeChar(const std::uint8_t* pixels, int width, int height, char* codes, int n,
@@ -140,7 +159,7 @@ bool COCRMQDF::RecognizeChar(const std::uint8_t* pixels, int width, int height, 
     if (!HasInk(pixels, width, height))
         return false;
     const std::optional<TplMatrix> x = path_.Vector(pixels, width, height);
-    if (!x || x->Count() != models_.front().mean.Count())
+    if (!x || x->Count() != models_.front().mean.count)
         return false;
     TplMatrix column = *x;
     column.Reshape(static_cast<int>(column.Count()), 1);
@@ -164,7 +183,7 @@ bool COCRMQDF::RecognizeChar(const std::uint8_t* pixels, int width, int height, 
     std::vector<Candidate> fine;
     fine.reserve(wanted);
     for (const auto& [distance, index] : coarse)
-        fine.push_back({models_[index].Discriminant(column), distance, index});
+        fine.push_back({models_[index].Discriminant(column.F64()), distance, index});
     std::stable_sort(fine.begin(), fine.end(), [](const Candidate& a, const Candidate& b) {
         return a.g != b.g ? a.g < b.g : a.coarse < b.coarse;
     });

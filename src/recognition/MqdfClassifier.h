@@ -3,29 +3,46 @@
 // the extractor, the coarse distance and the optional linear transform, then one model per
 // class (mean, leading eigenvectors, their weights and two scalars).
 //
+// The template file stays mapped while loaded: the class models read their doubles where the
+// file holds them, so loading copies nothing but the coarse stage's table of means.
+//
 // Thread rule: one thread per object.
 #pragma once
 
+#include "recognition/DotProduct.h"
 #include "recognition/FeaturePath.h"
 #include "recognition/OcrInterface.h"
+#include "recognition/ReadOnlyMapping.h"
 #include "recognition/TplMatrix.h"
 
+#include <deque>
 #include <string>
 #include <vector>
 
 namespace lumigrab::ocr {
 
+// The doubles of one template record, row by row from any byte address: in the mapped file,
+// or in the classifier's own storage for a record the file holds in another element type.
+struct PackedDoubles {
+    const unsigned char* bytes = nullptr;
+    std::size_t count = 0;
+    int rows = 0;
+
+    double operator[](std::size_t i) const { return LoadDouble(bytes + i * sizeof(double)); }
+};
+
 // g(x) = (|x - mean|^2 + sum_j w_j (phi_j . (x - mean))^2) / a + b
 struct MqdfClassModel {
-    TplMatrix mean;          // K x 1
-    TplMatrix eigenvectors;  // k x K
-    TplMatrix weights;       // k values
+    PackedDoubles mean;          // K values
+    PackedDoubles eigenvectors;  // k x K
+    PackedDoubles weights;       // k values
     double a = 1.0;
     double b = 0.0;
 
     // True when the parts fit together and a is not zero.
     bool Consistent() const;
-    double Discriminant(const TplMatrix& x) const;
+    // `x` holds K values.
+    double Discriminant(const double* x) const;
 };
 
 class COCRMQDF final : public COCRInterface {
@@ -41,6 +58,10 @@ private:
     bool LoadRecords(const std::string& path);
 
     FeaturePath path_;
+    ReadOnlyMapping file_;
+    // Records the file holds in another type than doubles, converted (a deque never moves
+    // them, so the models' pointers stay valid while it grows).
+    std::deque<std::vector<double>> converted_;
     std::vector<MqdfClassModel> models_;
     std::vector<std::string> codes_;  // two bytes each, parallel to models_
     // The class means as floats, one after another in class order, for the coarse stage.

@@ -7,6 +7,8 @@
 #include "recognition/ImageNormalizer.h"
 #include "recognition/MqdfClassifier.h"
 #include "recognition/OcrClassifierHandle.h"
+#include "recognition/ReadOnlyMapping.h"
+#include "recognition/TemplateRecords.h"
 
 #include "OcrTestTemplates.h"
 
@@ -17,6 +19,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace lumigrab::ocr {
 namespace {
@@ -135,6 +139,10 @@ TEST_P(TemplateFileHostile, RecordIsRefusedAndMarksTheFileMalformed) {
     ASSERT_EQ(reader.Open(path.string(), false), 0);
     EXPECT_FALSE(reader.ReadMatrix());
     EXPECT_TRUE(reader.Malformed());
+    TemplateRecordReader inMemory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                  bytes.size());
+    EXPECT_FALSE(inMemory.Next());
+    EXPECT_TRUE(inMemory.Malformed());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -154,6 +162,32 @@ TEST(TemplateFile, DevicesAndMissingFilesAreNotOpened) {
     EXPECT_EQ(reader.Open(TempFile("missing.tpl").string(), false), 1);
     EXPECT_EQ(CreateFileOperator("cMM") != nullptr, true);
     EXPECT_EQ(CreateFileOperator("Mem"), nullptr);
+}
+
+TEST(ReadOnlyMapping, OnlyRegularFilesAreMapped) {
+    const fs::path fifo = TempFile("template.fifo");
+    fs::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ReadOnlyMapping mapping;
+    EXPECT_FALSE(mapping.Open(fifo.string())) << "a pipe without writer neither maps nor waits";
+    EXPECT_FALSE(mapping.Open("/dev/zero"));
+    EXPECT_FALSE(mapping.Open(::testing::TempDir()));
+    EXPECT_FALSE(mapping.Open(TempFile("missing.tpl").string()));
+    EXPECT_EQ(mapping.Data(), nullptr);
+
+    const fs::path empty = TempFile("empty.tpl");
+    WriteBytes(empty, {});
+    EXPECT_TRUE(mapping.Open(empty.string()));
+    EXPECT_EQ(mapping.Size(), 0u);
+    const fs::path some = TempFile("some.tpl");
+    WriteBytes(some, {'a', 'b', 'c'});
+    ASSERT_TRUE(mapping.Open(some.string()));
+    ASSERT_EQ(mapping.Size(), 3u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapping.Data()), 3), "abc");
+    ReadOnlyMapping moved = std::move(mapping);
+    EXPECT_EQ(mapping.Size(), 0u);
+    EXPECT_EQ(moved.Size(), 3u);
+    fs::remove(fifo);
 }
 
 TEST(DistanceMeasures, CityL2AndCosineByName) {
@@ -240,25 +274,41 @@ TEST(MqdfClassifier, OneClassTemplateAnswersWithItsClassOnly) {
     EXPECT_EQ(answer.distances[1], -1.0) << "no second class, no second distance";
 }
 
-TEST(MqdfClassifier, WeightsAndScalarsShapeTheDiscriminant) {
+// The model stored in one element type, its records shifted by an ignored text of some length
+// so that they start at any byte address.
+struct StoredModel {
+    std::string testName;
+    int elementType;
+    int shift;
+};
+
+class MqdfStoredModel : public ::testing::TestWithParam<StoredModel> {};
+
+TEST_P(MqdfStoredModel, WeightsAndScalarsShapeTheDiscriminant) {
     // One class with mean zero, one eigenvector along the first axis with weight 3, a = 2 and
     // b = 0.5: g(x) = (|x|^2 + 3 x_0^2) / 2 + 0.5.
-    const fs::path path = TempFile("scalars.tpl");
+    const StoredModel& stored = GetParam();
+    const fs::path path = TempFile("scalars-" + stored.testName + ".tpl");
     const TplMatrix x = ShapeFeature(Shape::Cross);
+    auto value = [&](int rows, int cols, double first) {
+        TplMatrix m(stored.elementType, rows, cols);
+        m.SetValue(0, first);
+        return m;
+    };
     {
         CCmmFileOperatorImp file;
         ASSERT_EQ(file.Open(path.string(), true), 0);
         file.WriteString("NEW:MQDF");
         for (const char* text : {"-N", "LN", "-F", "GRA", "-S", "L2"})
             file.WriteString(text);
+        if (stored.shift > 0)
+            file.WriteString(std::string(stored.shift, '#'));
         file.WriteString("+x");
-        file.WriteMatrix(TplMatrix(kTplFloat64, 512, 1));
-        TplMatrix phi(kTplFloat64, 1, 512);
-        phi.F64()[0] = 1.0;
-        file.WriteMatrix(phi);
-        file.WriteMatrix(Scalar(3.0));
-        file.WriteMatrix(Scalar(2.0));
-        file.WriteMatrix(Scalar(0.5));
+        file.WriteMatrix(value(512, 1, 0.0));
+        file.WriteMatrix(value(1, 512, 1.0));
+        file.WriteMatrix(value(1, 1, 3.0));
+        file.WriteMatrix(value(1, 1, 2.0));
+        file.WriteMatrix(value(1, 1, 0.5));
     }
     double squares = 0.0;
     for (std::size_t i = 0; i < x.Count(); ++i)
@@ -269,6 +319,32 @@ TEST(MqdfClassifier, WeightsAndScalarsShapeTheDiscriminant) {
     const Answer answer = Classify(handle, Shape::Cross, 1);
     ASSERT_TRUE(answer.ok);
     EXPECT_NEAR(answer.distances[0], expected, 1e-9 * expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, MqdfStoredModel,
+                         ::testing::Values(StoredModel{"Doubles", kTplFloat64, 0},
+                                           StoredModel{"DoublesAfterAOneByteText", kTplFloat64, 1},
+                                           StoredModel{"DoublesAfterATwoByteText", kTplFloat64, 2},
+                                           StoredModel{"DoublesAfterAFourByteText", kTplFloat64, 4},
+                                           StoredModel{"Floats", kTplFloat32, 0},
+                                           StoredModel{"FloatsAfterAOneByteText", kTplFloat32, 1}),
+                         [](const ::testing::TestParamInfo<StoredModel>& info) {
+                             return info.param.testName;
+                         });
+
+TEST(MqdfClassifier, LoadedTemplateOutlivesItsFileBeingReplacedOrDeleted) {
+    const fs::path path = TempFile("replaced.tpl");
+    const fs::path other = TempFile("replacement.tpl");
+    testing::WriteShapeTemplate(path, "NEW:MQDF",
+                                {{"h", Shape::HorizontalBar}, {"v", Shape::VerticalBar}});
+    OcrClassifierHandle handle;
+    ASSERT_TRUE(handle.LoadTemplate(path.string()));
+    testing::WriteShapeTemplate(other, "NEW:MQDF",
+                                {{"H", Shape::HorizontalBar}, {"V", Shape::VerticalBar}});
+    fs::rename(other, path);
+    EXPECT_EQ(Classify(handle, Shape::VerticalBar, 1).codes, std::string("v\0", 2));
+    fs::remove(path);
+    EXPECT_EQ(Classify(handle, Shape::HorizontalBar, 2).codes, std::string("h\0v\0", 4));
 }
 
 TEST(MqdfClassifier, AllZeroImageIsRefusedWithoutTouchingTheBuffers) {

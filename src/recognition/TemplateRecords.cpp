@@ -1,0 +1,87 @@
+#include "recognition/TemplateRecords.h"
+
+#include "recognition/TplMatrix.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace lumigrab::ocr {
+
+namespace {
+
+std::int32_t LittleEndianInt(const unsigned char* bytes) {
+    const std::uint32_t value =
+        static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+        static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+    return static_cast<std::int32_t>(value);
+}
+
+// The element at `bytes` as a value of type T (the host is little-endian like the file).
+template <typename T>
+double Element(const unsigned char* bytes) {
+    T value;
+    std::memcpy(&value, bytes, sizeof value);
+    return static_cast<double>(value);
+}
+
+}  // namespace
+
+std::optional<RecordShape> ParseRecordHeader(const unsigned char* header, long long available) {
+    const std::int32_t rows = LittleEndianInt(header);
+    const std::int32_t cols = LittleEndianInt(header + 4);
+    const std::int32_t type = LittleEndianInt(header + 8);
+    const int elementSize = TplElementSize(type);
+    if (elementSize == 0 || rows < 0 || cols < 0 || available < 0)
+        return std::nullopt;
+    // Shape first, then the element count against the bytes left (no product can overflow).
+    const unsigned long long elements =
+        static_cast<unsigned long long>(rows) * static_cast<unsigned long long>(cols);
+    if (elements > static_cast<unsigned long long>(available) / elementSize)
+        return std::nullopt;
+    return RecordShape{rows, cols, type, static_cast<std::size_t>(elements) * elementSize};
+}
+
+std::size_t RecordView::Count() const {
+    return static_cast<std::size_t>(shape.rows) * static_cast<std::size_t>(shape.cols);
+}
+
+bool RecordView::IsText() const {
+    return shape.type == kTplUInt8 && shape.rows == 1;
+}
+
+std::string_view RecordView::Text() const {
+    return {reinterpret_cast<const char*>(elements), Count()};
+}
+
+double RecordView::Value(std::size_t i) const {
+    const unsigned char* at = elements + i * TplElementSize(shape.type);
+    switch (shape.type) {
+        case kTplUInt8:
+            return *at;
+        case kTplInt32:
+        case kTplInt32Alt:
+            return Element<std::int32_t>(at);
+        case kTplFloat32:
+            return Element<float>(at);
+        default:
+            return Element<double>(at);
+    }
+}
+
+std::optional<RecordView> TemplateRecordReader::Next() {
+    if (remaining_ == 0 || malformed_)
+        return std::nullopt;
+    std::optional<RecordShape> shape;
+    if (remaining_ >= kRecordHeaderBytes)
+        shape = ParseRecordHeader(next_, static_cast<long long>(remaining_ - kRecordHeaderBytes));
+    if (!shape) {
+        malformed_ = true;
+        return std::nullopt;
+    }
+    RecordView record{*shape, next_ + kRecordHeaderBytes};
+    next_ += kRecordHeaderBytes + shape->bytes;
+    remaining_ -= kRecordHeaderBytes + shape->bytes;
+    return record;
+}
+
+}  // namespace lumigrab::ocr
