@@ -111,6 +111,10 @@ bool IsLetter(const std::vector<std::string>& pieces, std::size_t i) {
            std::isalpha(static_cast<unsigned char>(pieces[i][0]));
 }
 
+bool IsLatinOrDigit(const std::vector<std::string>& pieces, std::size_t i) {
+    return IsLetter(pieces, i) || IsDigit(pieces, i);
+}
+
 // A mark whose middle lies in the upper half of the line's characters.
 bool HighInLine(const cv::Rect& rect, int baseline, int charHeight) {
     return rect.y + rect.height / 2 < baseline - charHeight / 2;
@@ -175,18 +179,38 @@ bool IsChinese(const std::vector<std::string>& pieces, std::size_t i) {
 // Commas, apostrophes and single quotes differ in their place only: a tailed mark that hangs
 // at the bottom of the line is a comma, the full-width one between Chinese characters. A small
 // comma blurred or turned can also read as another mark (!, ), /): any punctuation mark no
-// taller than half the characters counts as tailed.
+// taller than half the characters counts as tailed. Between Chinese characters a quote or tick
+// no taller than wide at the bottom is the enumeration comma, a short slanting stroke that
+// small print turns into a blot of the same shape.
 std::string CommaByPlace(const std::string& piece, bool chineseNear, const cv::Rect& rect,
                          int baseline, int charHeight) {
     static const std::string kTailedMarks[] = {",", "'", "`", "\xa1\xae", "\xa1\xaf", "\xa3\xac"};
+    static const std::string kTicks[] = {"'", "`", "\xa1\xae", "\xa1\xaf"};
     const bool tailed =
         std::find(std::begin(kTailedMarks), std::end(kTailedMarks), piece) !=
             std::end(kTailedMarks) ||
         (IsSingleByte(piece) && piece != "." &&
          std::ispunct(static_cast<unsigned char>(piece[0])) && 2 * rect.height <= charHeight);
-    if (!tailed || DotShaped(rect) || HighInLine(rect, baseline, charHeight))
+    if (!tailed || HighInLine(rect, baseline, charHeight))
         return piece;
+    if (DotShaped(rect)) {
+        const bool tick =
+            std::find(std::begin(kTicks), std::end(kTicks), piece) != std::end(kTicks);
+        return chineseNear && tick ? "\xa1\xa2" : piece;
+    }
     return chineseNear ? "\xa3\xac" : ",";
+}
+
+// The Chinese full stop is a small ring at the bottom of the line, which reads as the letter o
+// or the digit zero: beside a Chinese character and no Latin letter or digit, a ring no taller
+// than half the characters is the full stop.
+std::string FullStopByPlace(const std::string& piece, bool chineseNear, bool latinNear,
+                            const cv::Rect& rect, int baseline, int charHeight) {
+    const bool ring = piece == "o" || piece == "O" || piece == "0";
+    if (!ring || !chineseNear || latinNear || 2 * rect.height > charHeight ||
+        HighInLine(rect, baseline, charHeight))
+        return piece;
+    return "\xa1\xa3";
 }
 
 }  // namespace
@@ -204,16 +228,18 @@ std::string ComposeLineText(const std::vector<std::string>& pieces,
         if (pieces[i] == " ")
             continue;
         const bool chineseNear = IsChinese(pieces, i - 1) || IsChinese(pieces, i + 1);
+        const int bottom = baseline.At(rects[i]);
+        const bool latinNear = IsLatinOrDigit(pieces, i - 1) || IsLatinOrDigit(pieces, i + 1);
         std::string piece =
             CommaByPlace(ChineseLookAlike(pieces, i, rects[i], charHeight, chineseNear),
-                         chineseNear, rects[i], baseline.At(rects[i]), charHeight);
+                         chineseNear, rects[i], bottom, charHeight);
+        piece = FullStopByPlace(piece, chineseNear, latinNear, rects[i], bottom, charHeight);
         if (IsSingleByte(piece)) {
             const bool digitNear = IsDigit(pieces, i - 1) || IsDigit(pieces, i + 1);
             const bool letterBefore = IsLetter(pieces, i - 1);
             const bool letterAfter = IsLetter(pieces, i + 1);
-            piece[0] =
-                Corrected(piece[0], rects[i], baseline.At(rects[i]), charHeight, capitalHeight,
-                          digitNear, letterBefore || letterAfter, letterBefore && letterAfter);
+            piece[0] = Corrected(piece[0], rects[i], bottom, charHeight, capitalHeight, digitNear,
+                                 letterBefore || letterAfter, letterBefore && letterAfter);
             if (previous >= 0 && previousLatin) {
                 const int gap = rects[i].x - (rects[previous].x + rects[previous].width);
                 if (gap > kWordGapShare * charHeight)

@@ -48,13 +48,15 @@ TEST(LineText, CommaAndApostropheByPlaceDotByShape) {
 
 // A tailed mark read as a quote or a comma of either width, or as another small mark, is a
 // comma when it hangs at the bottom of the line (the full-width one between Chinese
-// characters) and stays what it is when high or tall.
+// characters; the enumeration comma when no taller than wide) and stays what it is when high
+// or tall.
 struct MarkCase {
     const char* name;
     std::string mark;
     int drop;  // bottom of the mark below the baseline; negative is above
     std::string expected;
     int height = 12;
+    int width = 6;
 };
 
 class TailedMark : public ::testing::TestWithParam<MarkCase> {};
@@ -63,7 +65,7 @@ TEST_P(TailedMark, IsACommaAtTheBottomOnly) {
     const std::string middle = "\xd6\xd0", text = "\xce\xc4";
     Line chinese;
     chinese.Add(middle, 40, 40)
-        .Add(GetParam().mark, 6, GetParam().height, 2, GetParam().drop)
+        .Add(GetParam().mark, GetParam().width, GetParam().height, 2, GetParam().drop)
         .Add(text, 40, 40);
     EXPECT_EQ(chinese.Text(), middle + GetParam().expected + text);
 }
@@ -78,8 +80,45 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkCase{"FullWidthCommaHigh", "\xa3\xac", -28, "\xa3\xac"},
                       MarkCase{"SmallExclamationLow", "!", 4, "\xa3\xac"},
                       MarkCase{"SmallBracketLow", ")", 4, "\xa3\xac"},
-                      MarkCase{"TallExclamation", "!", 0, "!", 30}),
+                      MarkCase{"TallExclamation", "!", 0, "!", 30},
+                      MarkCase{"SquareBackTickLow", "`", 0, "\xa1\xa2", 8, 8},
+                      MarkCase{"SquareApostropheLow", "'", 2, "\xa1\xa2", 7, 6},
+                      MarkCase{"SquareBackTickHigh", "`", -28, "`", 8, 8}),
     [](const ::testing::TestParamInfo<MarkCase>& info) { return std::string(info.param.name); });
+
+// A small ring at the bottom of a line beside Chinese characters, read as a round letter or the
+// digit zero, is the Chinese full stop; among Latin letters or digits it stays a letter.
+struct RingCase {
+    const char* name;
+    std::string before, ring, after;
+    int height;
+    std::string expected;
+};
+
+class SmallRing : public ::testing::TestWithParam<RingCase> {};
+
+TEST_P(SmallRing, IsTheChineseFullStopAfterChinese) {
+    const RingCase& ring = GetParam();
+    Line line;
+    for (const std::string& piece : {ring.before, ring.ring, ring.after}) {
+        if (piece == ring.ring)
+            line.Add(piece, ring.height, ring.height);
+        else if (!piece.empty())
+            line.Add(piece, piece.size() == 2 ? 40 : 18, piece.size() == 2 ? 40 : 28);
+    }
+    EXPECT_EQ(line.Text(), ring.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rings, SmallRing,
+    ::testing::Values(
+        RingCase{"LetterAtTheEnd", "\xd6\xd0", "o", "", 12, "\xd6\xd0\xa1\xa3"},
+        RingCase{"CapitalBetween", "\xd6\xd0", "O", "\xce\xc4", 14, "\xd6\xd0\xa1\xa3\xce\xc4"},
+        RingCase{"ZeroBetween", "\xd6\xd0", "0", "\xce\xc4", 12, "\xd6\xd0\xa1\xa3\xce\xc4"},
+        RingCase{"TallRingStays", "\xd6\xd0", "O", "\xce\xc4", 36, "\xd6\xd0O\xce\xc4"},
+        RingCase{"BeforeALatinLetterStays", "\xd6\xd0", "o", "n", 12, "\xd6\xd0on"},
+        RingCase{"WithoutChineseStays", "n", "o", "", 12, "no"}),
+    [](const ::testing::TestParamInfo<RingCase>& info) { return std::string(info.param.name); });
 
 TEST(LineText, MarksFollowTheBaselineOfATurnedLine) {
     // Each letter 5 pixels lower than the one before; a comma hangs below the first ones,
