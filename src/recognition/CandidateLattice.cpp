@@ -5,6 +5,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace lumigrab::ocr {
 
@@ -187,10 +188,18 @@ std::vector<ColumnSegment> SplitSegments(std::vector<int>& profile, int limit) {
         for (const ColumnSegment& s : segments) {
             if (s.end - s.start + 1 < limit)
                 continue;
-            const auto lowest =
-                std::min_element(profile.begin() + s.start, profile.begin() + s.end + 1);
-            if (*lowest != 0) {
-                *lowest = 0;
+            // Of equally low columns the one nearest the middle: an even stroke such as a long
+            // dash is halved instead of losing one column after another at its left end.
+            const int middle = s.start + s.end;  // twice the middle, to stay in integers
+            int lowest = s.start;
+            for (int c = s.start + 1; c <= s.end; ++c) {
+                if (profile[c] < profile[lowest] ||
+                    (profile[c] == profile[lowest] &&
+                     std::abs(2 * c - middle) < std::abs(2 * lowest - middle)))
+                    lowest = c;
+            }
+            if (profile[lowest] != 0) {
+                profile[lowest] = 0;
                 cut = true;
             }
         }

@@ -45,7 +45,8 @@ struct ColumnSegment {
 };
 // Segments of non-zero profile, starts and ends paired by index.
 std::vector<ColumnSegment> ProfileSegments(const std::vector<int>& profile);
-// Splits every segment at least `limit` wide at its lowest profile column until none is.
+// Splits every segment at least `limit` wide at its lowest profile column (of equally low
+// ones the nearest to the segment's middle) until none is.
 std::vector<ColumnSegment> SplitSegments(std::vector<int>& profile, int limit);
 
 // The candidates of a line (binary line image, inverted gray crop of the same size); empty

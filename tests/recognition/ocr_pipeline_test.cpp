@@ -303,6 +303,19 @@ TEST(CandidateLattice, WideSegmentIsSplitAtProfileMinimaUntilNarrowerThanTheLimi
     EXPECT_EQ(segments.back().end, 54);
 }
 
+TEST(CandidateLattice, EvenBarIsSplitInTheMiddleNotShavedFromOneEnd) {
+    // A long dash: 40 columns of equal profile.
+    std::vector<int> profile(60, 0);
+    for (int c = 5; c < 45; ++c)
+        profile[c] = 3;
+    const std::vector<ColumnSegment> segments = SplitSegments(profile, 24);
+    ASSERT_EQ(segments.size(), 2u);
+    EXPECT_EQ(segments[0].start, 5);
+    EXPECT_EQ(segments[1].end, 44);
+    EXPECT_LE(
+        std::abs((segments[0].end - segments[0].start) - (segments[1].end - segments[1].start)), 1);
+}
+
 TEST(CandidateLattice, CharacterHeightIsTheEighthTallest) {
     cv::Mat line = cv::Mat::zeros(60, 400, CV_8UC1);
     for (int i = 0; i < 16; ++i)  // heights 40, 39, ... 25
