@@ -83,7 +83,8 @@ class SettingsSizesTest : public QObject {
 
 private slots:
     // A catalogued document camera (its model's default 2592 x 1944 at 215 dpi) offers every
-    // size it lists; choosing 1600 x 1200 sets 215 x 1600 / 2592 = 132 dpi.
+    // size it lists; the defaults are the model's; choosing 1600 x 1200 sets
+    // 215 x 1600 / 2592 = 132 dpi.
     void cataloguedCameraOffersItsSizesAndASizeRewritesTheResolution() {
         UsbWindow w;
         std::ofstream(w.f.Folder() / "VideoDevices.txt") << "DOC-05 1D6B 0102\n";
@@ -101,6 +102,10 @@ private slots:
             auto* sizes = dialog.findChild<QComboBox*>("sizeList");
             QCOMPARE(Items(*sizes), (QStringList{"2592*1944", "1600*1200", "640*480"}));
             QCOMPARE(sizes->currentText(), QString("640*480"));
+            // The defaults are the model's: its size and resolution.
+            dialog.findChild<QPushButton*>("defaultsButton")->click();
+            QCOMPARE(sizes->currentText(), QString("2592*1944"));
+            QCOMPARE(dialog.findChild<QLineEdit*>("xDpiEdit")->text(), QString("215"));
             Choose(*sizes, "1600*1200");
             QCOMPARE(dialog.findChild<QLineEdit*>("xDpiEdit")->text(), QString("132"));
             QCOMPARE(dialog.findChild<QLineEdit*>("yDpiEdit")->text(), QString("132"));
