@@ -38,6 +38,34 @@ cv::Mat ToGray(const cv::Mat& image) {
     return gray;
 }
 
+// The page's gray levels spread over the full range: faint print (gray ink on gray paper, a
+// washed-out photograph) leaves too little contrast for the fixed threshold offsets, and
+// strokes that thin dense characters share with their neighbours break apart. The darkest
+// and brightest half percent of the pixels become black and white; a page whose remaining
+// levels span less than a sixteenth of the range stays as it is (a blank page's noise).
+cv::Mat StretchContrast(const cv::Mat& gray) {
+    constexpr double kTailShare = 0.005;
+    constexpr int kLeastSpan = 16;
+    int histogram[256] = {};
+    for (int r = 0; r < gray.rows; ++r) {
+        const unsigned char* row = gray.ptr<unsigned char>(r);
+        for (int c = 0; c < gray.cols; ++c)
+            ++histogram[row[c]];
+    }
+    const double tail = kTailShare * static_cast<double>(gray.total());
+    int low = 0;
+    for (double count = histogram[0]; count <= tail && low < 255;)
+        count += histogram[++low];
+    int high = 255;
+    for (double count = histogram[255]; count <= tail && high > 0;)
+        count += histogram[--high];
+    if (high - low < kLeastSpan || (low == 0 && high == 255))
+        return gray;
+    cv::Mat stretched;
+    gray.convertTo(stretched, CV_8U, 255.0 / (high - low), -255.0 * low / (high - low));
+    return stretched;
+}
+
 // True when part of the page is dark ground rather than dark print: blurred far beyond the
 // size of strokes, print on light paper stays light.
 bool HasDarkGround(const cv::Mat& gray) {
@@ -170,12 +198,16 @@ bool CDocOCR::RecognizeBlocks(const cv::Mat& image, std::vector<TextBlock>& bloc
         return false;
     if (!Continue(callback, 0.0, Utf8ToGbk("图像预处理")))
         return false;
+    // Lines and strokes are found on the page spread over the full gray range; the classifier
+    // sees the ink as it is, as in its training.
     cv::Mat gray = ToGray(image);
-    PageLines page = FindPageLines(gray, binaryInput, thresholdOffset);
+    cv::Mat spread = binaryInput ? gray : StretchContrast(gray);
+    PageLines page = FindPageLines(spread, binaryInput, thresholdOffset);
     const double scale = binaryInput ? 1.0 : Enlargement(page.lines, gray.size());
     if (scale > 1.0) {
         cv::resize(gray, gray, cv::Size(), scale, scale, cv::INTER_CUBIC);
-        page = FindPageLines(gray, binaryInput, thresholdOffset);
+        cv::resize(spread, spread, cv::Size(), scale, scale, cv::INTER_CUBIC);
+        page = FindPageLines(spread, binaryInput, thresholdOffset);
     }
     const std::vector<TextLine>& lines = page.lines;
     const std::vector<bool>& lightText = page.lightText;

@@ -93,6 +93,18 @@ TEST_F(ShapeOcr, LightShapesOnADarkBandReadLikePrint) {
     EXPECT_EQ(text, kPlus + kBox + "\r\n" + kBar + kPlus) << "a whole page of light print on dark";
 }
 
+TEST_F(ShapeOcr, FaintPrintOnGrayPaperIsRead) {
+    // Gray ink on gray paper, a fifth of the usual contrast, with a few specks of full black
+    // and white (dust, a glint) that must not set the range.
+    cv::Mat page = ShapePage({{Shape::Cross, Shape::Box, Shape::VerticalBar}});
+    page.convertTo(page, CV_8U, 0.2, 160);
+    page(cv::Rect(2, 2, 3, 3)).setTo(0);
+    page(cv::Rect(390, 2, 3, 3)).setTo(255);
+    std::string text;
+    ASSERT_TRUE(engine_.Recognize(page, text, nullptr, false));
+    EXPECT_EQ(text, kPlus + kBox + kBar);
+}
+
 TEST_F(ShapeOcr, SmallPrintIsReadEnlargedAndPlacedOnThePage) {
     constexpr int kSide = 14;
     const cv::Mat page =
