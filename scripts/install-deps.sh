@@ -19,7 +19,8 @@ packages=(
   libfontconfig-dev libfreetype-dev fonts-liberation fonts-noto-cjk
   # OCR template training fonts, and the fonts and reader its benchmark judges it with
   fonts-wqy-zenhei fonts-arphic-ukai fonts-dejavu-core fonts-noto-cjk-extra
-  fonts-hanazono fonts-ipafont-gothic fonts-ipafont-mincho fonts-cns11643-kai fonts-cwtex-kai
+  fonts-hanazono fonts-ipafont-gothic fonts-ipafont-mincho fonts-cns11643-kai fonts-cns11643-sung
+  fonts-cwtex-kai
   fonts-droid-fallback fonts-lxgw-wenkai fonts-arphic-gbsn00lp tesseract-ocr tesseract-ocr-chi-sim
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth poppler-utils img2pdf libtiff-tools

@@ -5,6 +5,8 @@
 namespace lumigrab::trainer {
 
 std::vector<FontFace> TrainingFonts() {
+    // The Latin letters of the TW fonts are a rough monospaced sans in which l and 1, 0 and O
+    // are nearly alike: they teach hanzi and Chinese punctuation only.
     const std::vector<FontFace> wanted = {
         // Chinese, heiti (face 2 of the Noto collections is Simplified Chinese)
         {"/usr/share/fonts/opentype/noto/NotoSansCJK-Light.ttc", 2},
@@ -21,11 +23,12 @@ std::vector<FontFace> TrainingFonts() {
         {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Medium.ttc", 2},
         {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc", 2},
         {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Black.ttc", 2},
+        {"/usr/share/fonts/truetype/cns11643/TW-Sung-98_1.ttf", 0, false},
         {"/usr/share/fonts/truetype/hanazono/HanaMinA.ttf", 0},
         {"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 0},
         // Chinese, kaiti (cwTeX Kai has about two thirds of the GB2312 hanzi)
         {"/usr/share/fonts/truetype/arphic/ukai.ttc", 0},
-        {"/usr/share/fonts/truetype/cns11643/TW-Kai-98_1.ttf", 0},
+        {"/usr/share/fonts/truetype/cns11643/TW-Kai-98_1.ttf", 0, false},
         {"/usr/share/fonts/truetype/cwtex/cwkai.ttf", 0},
         // Latin
         {"/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", 0},

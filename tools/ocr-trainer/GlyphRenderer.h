@@ -15,7 +15,8 @@ namespace lumigrab::trainer {
 
 struct FontFace {
     std::string path;
-    int index = 0;  // face within a collection
+    int index = 0;      // face within a collection
+    bool latin = true;  // false: its ASCII glyphs are not fit to learn from
 };
 
 class GlyphRenderer {

@@ -72,6 +72,11 @@ std::u32string Utf8ToUtf32(const std::string& text) {
     return result;
 }
 
+// Whether the font draws the class and is fit to teach it.
+bool Teaches(const FontFace& font, const GlyphRenderer& renderer, const CharacterClass& c) {
+    return renderer.HasGlyph(c.code) && (font.latin || c.gbk.size() != 1);
+}
+
 int TrainingSize(std::mt19937& random) {
     return kPixelSizes[random() % std::size(kPixelSizes)];
 }
@@ -134,13 +139,13 @@ int Run(const Options& options) {
     std::vector<ClassSamples> samples(classCount);
     Parallel(classCount, threads, [&](int t, int c) {
         int having = 0;
-        for (const auto& renderer : renderers[t])
-            having += renderer->HasGlyph(classes[c].code) ? 1 : 0;
+        for (int f = 0; f < static_cast<int>(fonts.size()); ++f)
+            having += Teaches(fonts[f], *renderers[t][f], classes[c]) ? 1 : 0;
         cv::Mat rows(having * options.variants, static_cast<int>(kFeatureCount), CV_32F);
         int filled = 0;
         for (int f = 0; f < static_cast<int>(fonts.size()); ++f) {
             GlyphRenderer& renderer = *renderers[t][f];
-            if (!renderer.HasGlyph(classes[c].code))
+            if (!Teaches(fonts[f], renderer, classes[c]))
                 continue;
             for (int v = 0; v < options.variants; ++v) {
                 std::mt19937 random = Seeded(c, f, v, 1);
@@ -206,7 +211,7 @@ int Run(const Options& options) {
         // A training font that has the character, chosen at random.
         std::vector<int> having;
         for (int f = 0; f < static_cast<int>(fonts.size()); ++f) {
-            if (renderers[t][f]->HasGlyph(classes[c].code))
+            if (Teaches(fonts[f], *renderers[t][f], classes[c]))
                 having.push_back(f);
         }
         if (having.empty())
