@@ -23,8 +23,8 @@ bool IsSingleByte(const std::string& piece) {
 }
 
 bool SitsOnBaseline(const std::string& piece) {
-    if (!IsSingleByte(piece))
-        return piece.size() == 2;  // Chinese characters fill the line
+    if (!IsSingleByte(piece))  // Chinese characters fill the line, full-width marks do not
+        return piece.size() == 2 && static_cast<unsigned char>(piece[0]) >= 0xB0;
     const char c = piece[0];
     return std::isalnum(static_cast<unsigned char>(c)) &&
            std::string_view("gjpqy").find(c) == std::string_view::npos;
@@ -204,13 +204,23 @@ std::string CommaByPlace(const std::string& piece, bool chineseNear, const cv::R
 // The Chinese full stop is a small ring at the bottom of the line, which reads as the letter o
 // or the digit zero: beside a Chinese character and no Latin letter or digit, a ring no taller
 // than half the characters is the full stop.
+//
+// The Latin full stop is a dot at the bottom of the line, which can read as a wide mark of the
+// same shape (the middle dot, the Chinese or the full-width full stop): away from Chinese
+// characters such a mark no taller than wide on the baseline is the full stop (a middle dot
+// floats above it).
 std::string FullStopByPlace(const std::string& piece, bool chineseNear, bool latinNear,
                             const cv::Rect& rect, int baseline, int charHeight) {
-    const bool ring = piece == "o" || piece == "O" || piece == "0";
-    if (!ring || !chineseNear || latinNear || 2 * rect.height > charHeight ||
-        HighInLine(rect, baseline, charHeight))
+    if (2 * rect.height > charHeight || HighInLine(rect, baseline, charHeight))
         return piece;
-    return "\xa1\xa3";
+    const bool ring = piece == "o" || piece == "O" || piece == "0";
+    if (ring && chineseNear && !latinNear)
+        return "\xa1\xa3";
+    const bool wideDot = piece == "\xa1\xa4" || piece == "\xa1\xa3" || piece == "\xa3\xae";
+    const bool onBaseline = 8 * (baseline - (rect.y + rect.height)) <= charHeight;
+    if (wideDot && !chineseNear && DotShaped(rect) && onBaseline)
+        return ".";
+    return piece;
 }
 
 }  // namespace

@@ -120,6 +120,35 @@ INSTANTIATE_TEST_SUITE_P(
         RingCase{"WithoutChineseStays", "n", "o", "", 12, "no"}),
     [](const ::testing::TestParamInfo<RingCase>& info) { return std::string(info.param.name); });
 
+// A dot at the bottom of a Latin line read as a wide mark (middle dot, Chinese or full-width
+// full stop) is the full stop; a dot at mid-height or between Chinese characters stays.
+struct DotCase {
+    const char* name;
+    std::string before, dot;
+    int drop;
+    std::string expected;
+};
+
+class WideDot : public ::testing::TestWithParam<DotCase> {};
+
+TEST_P(WideDot, AtTheBottomOfLatinTextIsAFullStop) {
+    const DotCase& dot = GetParam();
+    Line line;
+    line.Add(dot.before, dot.before.size() == 2 ? 40 : 18, dot.before.size() == 2 ? 40 : 28);
+    line.Add(dot.dot, 6, 6, 2, dot.drop);
+    EXPECT_EQ(line.Text(), dot.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dots, WideDot,
+    ::testing::Values(DotCase{"MiddleDotLow", "n", "\xa1\xa4", 0, "n."},
+                      DotCase{"ChineseFullStopLow", "n", "\xa1\xa3", 1, "n."},
+                      DotCase{"FullWidthFullStopLow", "n", "\xa3\xae", 0, "n."},
+                      DotCase{"MiddleDotHalfWayUpTheLetters", "n", "\xa1\xa4", -11, "n\xa1\xa4"},
+                      DotCase{"MiddleDotAfterChinese", "\xd6\xd0", "\xa1\xa4", 0,
+                              "\xd6\xd0\xa1\xa4"}),
+    [](const ::testing::TestParamInfo<DotCase>& info) { return std::string(info.param.name); });
+
 TEST(LineText, MarksFollowTheBaselineOfATurnedLine) {
     // Each letter 5 pixels lower than the one before; a comma hangs below the first ones,
     // far above where the line's lower end sits.
