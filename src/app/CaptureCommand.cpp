@@ -61,17 +61,28 @@ void TurnIntoPdfs(CaptureReport& report, ICaptureFollowUp* followUp) {
     }
 }
 
-// Each picture is written to a print file beside the captures, printed and removed again.
-// The print file never takes the name of a file already there.
+// Each picture is written to a print file beside the captures, printed and removed again. The
+// print file is claimed: another station copying into the same folder in the same second never
+// has its print file replaced (its printer would get our picture); the name moves on instead.
 void PrintPictures(const std::vector<cv::Mat>& images, const SystemSettings& working,
                    const NameClock& clock, const PrintImageFile& print, CaptureReport& report) {
-    std::filesystem::path printFile = UnusedBasePath(TempBasePath(working.effectiveFolder, clock));
-    printFile += ".bmp";
-    const ImageFileWriter writer;
+    const std::filesystem::path chosen = TempBasePath(working.effectiveFolder, clock);
+    ImageWriteOptions options;
+    options.policy = ReplacePolicy::ClaimNew;
+    const ImageFileWriter writer(options);
     for (const cv::Mat& image : images) {
+        std::filesystem::path printFile;
         std::string error;
-        if (!writer.WriteImageFile(printFile, image, &error)) {
-            report.failures.push_back({printFile, printFile.string() + ": " + error});
+        WriteStatus status = WriteStatus::NameTaken;
+        for (int attempt = 0; attempt < kUnusedNameAttempts && status == WriteStatus::NameTaken;
+             ++attempt) {
+            printFile = UnusedBasePath(chosen);
+            printFile += ".bmp";
+            status = writer.Write(printFile, image, ImageWriterKind::ByExtension, &error);
+        }
+        if (status != WriteStatus::Written) {
+            report.failures.push_back(
+                {printFile, error.empty() ? printFile.string() + ": no free name" : error});
             continue;
         }
         if (print)

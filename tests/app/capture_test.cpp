@@ -5,12 +5,15 @@
 #include "app/RecordingUiPort.h"
 
 #include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <sstream>
+#include <thread>
 
 namespace lumigrab {
 namespace {
@@ -344,6 +347,45 @@ TEST_F(CaptureTest, CopyPrintsEachPictureAndLeavesNoFileNorIndexChange) {
     EXPECT_TRUE(followUp_.thumbnails.empty());
     EXPECT_EQ(settings_.INDEX, 7);
     EXPECT_EQ(StoredIndex(), 7);
+}
+
+// Stations copying into one folder in the same second: every printer gets its own station's
+// picture, and no print file is left behind.
+TEST_F(CaptureTest, StationsCopyingAtOnceEachPrintTheirOwnPicture) {
+    constexpr int kStations = 4;
+    constexpr int kCopies = 25;
+    std::atomic<int> foreign = 0;
+    std::atomic<int> printed = 0;
+    std::vector<std::thread> stations;
+    for (int station = 0; station < kStations; ++station) {
+        stations.emplace_back([&, station] {
+            SystemSettings settings = settings_;
+            FakeCaptureSource camera;
+            // Each station's picture has its own width, so a printed file tells whose it is.
+            camera.frame = cv::Mat(40, 60 + 10 * station, CV_8UC3, cv::Scalar(90, 140, 200));
+            RecordingUiPort ui;
+            RecordingFollowUp followUp;
+            CaptureCommandInputs inputs = inputs_;
+            inputs.devices.document = &camera;
+            inputs.ui = &ui;
+            inputs.followUp = &followUp;
+            inputs.kind = CaptureKind::Copy;
+            inputs.print = [&, station](const SystemSettings&, const fs::path& file) {
+                const cv::Mat picture = cv::imread(file.string());
+                if (picture.cols != 60 + 10 * station)
+                    ++foreign;
+                ++printed;
+                return true;
+            };
+            for (int copy = 0; copy < kCopies; ++copy)
+                RunCapture(settings, inputs);
+        });
+    }
+    for (std::thread& station : stations)
+        station.join();
+    EXPECT_EQ(printed, kStations * kCopies);
+    EXPECT_EQ(foreign, 0);
+    EXPECT_TRUE(fs::is_empty(root_ / "Folivo" / "20240305"));
 }
 
 }  // namespace
