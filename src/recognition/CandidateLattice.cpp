@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 namespace lumigrab::ocr {
 
@@ -24,6 +25,33 @@ bool IsHanzi(const std::string& code) {
 
 bool NarrowHanzi(const std::string& code, int width, int charHeight) {
     return IsHanzi(code) && width < kNarrowestShare * charHeight;
+}
+
+// Short letters whose capitals have another shape. Read from ink that stands well above the
+// line's short letters they are a misreading, mostly of touching letters (fi, fl: the hook of
+// the f on the i).
+constexpr std::string_view kShortOnlyLetters = "aemnr";
+constexpr double kOvertopShare = 1.3;
+
+bool OvertopsShortLetters(const std::string& code, int inkHeight, int shortHeight) {
+    return code[1] == '\0' && kShortOnlyLetters.find(code[0]) != std::string_view::npos &&
+           inkHeight > kOvertopShare * shortHeight;
+}
+
+// The median ink height of the line's segments: in Latin text most letters are short, so this
+// is about their height.
+int MedianInkHeight(const cv::Mat& lineImage, const std::vector<ColumnSegment>& segments) {
+    std::vector<int> heights;
+    for (const ColumnSegment& s : segments) {
+        std::vector<cv::Point> ink;
+        cv::findNonZero(lineImage.colRange(s.start, s.end + 1), ink);
+        if (!ink.empty())
+            heights.push_back(cv::boundingRect(ink).height);
+    }
+    if (heights.empty())
+        return 0;
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    return heights[heights.size() / 2];
 }
 
 // A class beyond the reject distance that still leaves every other class twice as far: print
@@ -232,9 +260,22 @@ std::vector<LatticeItem> BuildCandidateLattice(const cv::Mat& lineImage, const c
         return classify(PrepareCharImage(lineImage(rect), grayCrop(rect)));
     };
 
+    // The classes of an answer that fit the character's place: not a Chinese character in a
+    // cut too narrow for one, not a short letter in ink standing far above the short letters.
+    const int shortHeight = MedianInkHeight(lineImage, segments);
+    auto usableClasses = [&](const Classification& answer, const cv::Rect& rect) {
+        std::vector<std::size_t> usable;
+        for (std::size_t k = 0; k < answer.codes.size(); ++k) {
+            if (!NarrowHanzi(answer.codes[k], rect.width, *height) &&
+                !OvertopsShortLetters(answer.codes[k], rect.height, shortHeight))
+                usable.push_back(k);
+        }
+        return usable;
+    };
+
     // Letters that touch or overhang each other (fi, fo, y.) share one segment that is too
-    // narrow for the splitting above and reads as nothing; such a segment is cut once more,
-    // the whole staying a candidate as the span of its two parts.
+    // narrow for the splitting above and reads as nothing or as a letter it cannot be; such a
+    // segment is cut once more, the whole staying a candidate as the span of its two parts.
     const int touchingFrom = static_cast<int>(kTouchingLettersShare * *height);
     bool cut = false;
     for (const ColumnSegment& s : cutTouchingLetters ? segments : std::vector<ColumnSegment>{}) {
@@ -243,8 +284,11 @@ std::vector<LatticeItem> BuildCandidateLattice(const cv::Mat& lineImage, const c
             continue;
         cv::Rect rect;
         const std::optional<Classification> answer = read(s.start, s.end, rect);
-        if (answer && !answer->distances.empty() && answer->distances.front() < rejectDistance)
-            continue;
+        if (answer) {
+            const std::vector<std::size_t> usable = usableClasses(*answer, rect);
+            if (!usable.empty() && answer->distances[usable.front()] < rejectDistance)
+                continue;
+        }
         profile[CutBetweenLetters(lineImage.colRange(s.start, s.end + 1), profile, s.start)] = 0;
         cut = true;
     }
@@ -262,11 +306,7 @@ std::vector<LatticeItem> BuildCandidateLattice(const cv::Mat& lineImage, const c
             if (!answer || answer->codes.empty())
                 continue;
             // A narrow cut may still be a Latin letter or a mark among the later classes.
-            std::vector<std::size_t> usable;
-            for (std::size_t k = 0; k < answer->codes.size(); ++k) {
-                if (!NarrowHanzi(answer->codes[k], rect.width, *height))
-                    usable.push_back(k);
-            }
+            std::vector<std::size_t> usable = usableClasses(*answer, rect);
             const bool leads = ClearLead(*answer, usable, rejectDistance);
             if (usable.size() > wanted)
                 usable.resize(wanted);

@@ -372,6 +372,26 @@ TEST(CandidateLattice, RejectedSegmentOfTouchingLettersIsCutWhenAsked) {
     EXPECT_EQ(DecodeLattice(cut).front().text, "aa");
 }
 
+TEST(CandidateLattice, TouchingLettersReadAsAShortLetterTheyOvertopAreCut) {
+    // Three short letters 20 high, then two tall ones 30 high joined by a bridge (f and i),
+    // which the classifier takes for an n although they stand far above the short letters.
+    cv::Mat line = cv::Mat::zeros(60, 120, CV_8UC1);
+    for (int x : {10, 30, 50})
+        line(cv::Rect(x, 25, 14, 20)).setTo(255);
+    line(cv::Rect(80, 15, 8, 30)).setTo(255);
+    line(cv::Rect(90, 15, 8, 30)).setTo(255);
+    line(cv::Rect(88, 20, 2, 2)).setTo(255);
+    const CharacterClassifier classify = [](const cv::Mat& c) -> std::optional<Classification> {
+        if (c.cols > 20)
+            return Classification{{std::string("x\0", 2)}, {0.5}};
+        if (c.rows >= 25)
+            return Classification{{std::string(c.cols >= 15 ? "n\0" : "l\0", 2)}, {0.1}};
+        return Classification{{std::string("o\0", 2)}, {0.1}};
+    };
+    const std::vector<LatticeItem> cut = BuildCandidateLattice(line, line, classify, 0.32, 1, true);
+    EXPECT_EQ(DecodeLattice(cut).front().text, "oooll");
+}
+
 // One square character whose best class lies at `best` and the next at `next`: within the
 // reject distance it is read as usual; beyond it, up to twice that distance, only when the
 // next class is at least twice as far, and then it scores half way between a blank and a
