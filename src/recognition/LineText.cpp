@@ -223,13 +223,35 @@ std::string FullStopByPlace(const std::string& piece, bool chineseNear, bool lat
     return piece;
 }
 
+// The capital I and the small l share their shape in many fonts. English has no word of the l
+// alone, nor one that starts with an l before a consonant other than l or y, while I, In, If,
+// It, Is are common: an l so placed is the I.
+void CapitalIAtWordStarts(std::vector<std::string>& written) {
+    auto letter = [&](std::size_t k) {
+        return k < written.size() && IsSingleByte(written[k]) &&
+               std::isalpha(static_cast<unsigned char>(written[k][0]));
+    };
+    for (std::size_t k = 0; k < written.size(); ++k) {
+        if (written[k] != "l" || (k > 0 && letter(k - 1)))
+            continue;
+        const bool last = k + 1 == written.size() || written[k + 1] == " " ||
+                          (IsSingleByte(written[k + 1]) &&
+                           std::ispunct(static_cast<unsigned char>(written[k + 1][0])));
+        const bool beforeConsonant =
+            letter(k + 1) && std::islower(static_cast<unsigned char>(written[k + 1][0])) &&
+            std::string_view("aeiouly").find(written[k + 1][0]) == std::string_view::npos;
+        if (last || beforeConsonant)
+            written[k] = "I";
+    }
+}
+
 }  // namespace
 
 std::string ComposeLineText(const std::vector<std::string>& pieces,
                             const std::vector<cv::Rect>& rects, int charHeight) {
-    std::string text;
+    std::vector<std::string> written;  // characters and word spaces
     if (pieces.empty())
-        return text;
+        return {};
     const Baseline baseline(pieces, rects, charHeight);
     const double capitalHeight = CapitalHeight(pieces, rects, charHeight);
     int previous = -1;           // index of the last character written
@@ -253,13 +275,17 @@ std::string ComposeLineText(const std::vector<std::string>& pieces,
             if (previous >= 0 && previousLatin) {
                 const int gap = rects[i].x - (rects[previous].x + rects[previous].width);
                 if (gap > kWordGapShare * charHeight)
-                    text += ' ';
+                    written.emplace_back(" ");
             }
         }
-        text += piece;
+        written.push_back(piece);
         previous = static_cast<int>(i);
         previousLatin = IsSingleByte(piece);
     }
+    CapitalIAtWordStarts(written);
+    std::string text;
+    for (const std::string& character : written)
+        text += character;
     return text;
 }
 

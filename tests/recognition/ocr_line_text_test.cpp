@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumigrab::ocr {
@@ -148,6 +149,45 @@ INSTANTIATE_TEST_SUITE_P(
                       DotCase{"MiddleDotAfterChinese", "\xd6\xd0", "\xa1\xa4", 0,
                               "\xd6\xd0\xa1\xa4"}),
     [](const ::testing::TestParamInfo<DotCase>& info) { return std::string(info.param.name); });
+
+// Words of short letters (18 wide, 28 high) and tall ones (l, t, f: 6 or 12 wide, 40 high)
+// spelled with single spaces between words.
+std::string Words(const std::string& words) {
+    Line line;
+    int gap = 4;
+    for (const char c : words) {
+        if (c == ' ') {
+            gap = 16;
+            continue;
+        }
+        const bool tall = std::string_view("ltfhd").find(c) != std::string_view::npos;
+        line.Add(std::string(1, c), tall ? 6 : 18, tall ? 40 : 28, gap);
+        gap = 4;
+    }
+    return line.Text();
+}
+
+struct WordCase {
+    const char* name;
+    std::string read, expected;
+};
+
+class SmallLAtWordStart : public ::testing::TestWithParam<WordCase> {};
+
+TEST_P(SmallLAtWordStart, IsTheCapitalIWhereEnglishHasNoSuchWord) {
+    EXPECT_EQ(Words(GetParam().read), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, SmallLAtWordStart,
+                         ::testing::Values(WordCase{"BeforeN", "ln an", "In an"},
+                                           WordCase{"BeforeT", "at lt", "at It"},
+                                           WordCase{"Alone", "as l am", "as I am"},
+                                           WordCase{"BeforeAVowelStays", "la an", "la an"},
+                                           WordCase{"DoubleStays", "llama", "llama"},
+                                           WordCase{"InsideAWordStays", "held", "held"}),
+                         [](const ::testing::TestParamInfo<WordCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(LineText, MarksFollowTheBaselineOfATurnedLine) {
     // Each letter 5 pixels lower than the one before; a comma hangs below the first ones,
