@@ -241,7 +241,7 @@ void CapitalIAtWordStarts(std::vector<std::string>& written) {
             letter(k + 1) && std::islower(static_cast<unsigned char>(written[k + 1][0])) &&
             std::string_view("aeiouly").find(written[k + 1][0]) == std::string_view::npos;
         if (last || beforeConsonant)
-            written[k] = "I";
+            written[k][0] = 'I';  // the one byte of "l"
     }
 }
 

@@ -3,8 +3,8 @@
 // the extractor, the coarse distance and the optional linear transform, then one model per
 // class (mean, leading eigenvectors, their weights and two scalars).
 //
-// The template file stays mapped while loaded: the class models read their doubles where the
-// file holds them, so loading copies nothing but the coarse stage's table of means.
+// The template file is read whole once: the class models read their doubles where the file's
+// bytes hold them, so loading copies nothing else but the coarse stage's table of means.
 //
 // Thread rule: one thread per object.
 #pragma once
@@ -12,7 +12,7 @@
 #include "recognition/DotProduct.h"
 #include "recognition/FeaturePath.h"
 #include "recognition/OcrInterface.h"
-#include "recognition/ReadOnlyMapping.h"
+#include "recognition/TemplateFileBytes.h"
 #include "recognition/TplMatrix.h"
 
 #include <deque>
@@ -21,7 +21,7 @@
 
 namespace lumigrab::ocr {
 
-// The doubles of one template record, row by row from any byte address: in the mapped file,
+// The doubles of one template record, row by row from any byte address: in the file's bytes,
 // or in the classifier's own storage for a record the file holds in another element type.
 struct PackedDoubles {
     const unsigned char* bytes = nullptr;
@@ -58,7 +58,7 @@ private:
     bool LoadRecords(const std::string& path);
 
     FeaturePath path_;
-    ReadOnlyMapping file_;
+    TemplateFileBytes file_;
     // Records the file holds in another type than doubles, converted (a deque never moves
     // them, so the models' pointers stay valid while it grows).
     std::deque<std::vector<double>> converted_;

@@ -7,7 +7,7 @@
 #include "recognition/ImageNormalizer.h"
 #include "recognition/MqdfClassifier.h"
 #include "recognition/OcrClassifierHandle.h"
-#include "recognition/ReadOnlyMapping.h"
+#include "recognition/TemplateFileBytes.h"
 #include "recognition/TemplateRecords.h"
 
 #include "OcrTestTemplates.h"
@@ -164,28 +164,29 @@ TEST(TemplateFile, DevicesAndMissingFilesAreNotOpened) {
     EXPECT_EQ(CreateFileOperator("Mem"), nullptr);
 }
 
-TEST(ReadOnlyMapping, OnlyRegularFilesAreMapped) {
+TEST(TemplateFileBytes, OnlyRegularFilesAreMapped) {
     const fs::path fifo = TempFile("template.fifo");
     fs::remove(fifo);
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    ReadOnlyMapping mapping;
-    EXPECT_FALSE(mapping.Open(fifo.string())) << "a pipe without writer neither maps nor waits";
-    EXPECT_FALSE(mapping.Open("/dev/zero"));
-    EXPECT_FALSE(mapping.Open(::testing::TempDir()));
-    EXPECT_FALSE(mapping.Open(TempFile("missing.tpl").string()));
-    EXPECT_EQ(mapping.Data(), nullptr);
+    TemplateFileBytes bytes;
+    EXPECT_FALSE(bytes.Open(fifo.string()))
+        << "a pipe without writer is neither read nor waited for";
+    EXPECT_FALSE(bytes.Open("/dev/zero"));
+    EXPECT_FALSE(bytes.Open(::testing::TempDir()));
+    EXPECT_FALSE(bytes.Open(TempFile("missing.tpl").string()));
+    EXPECT_EQ(bytes.Data(), nullptr);
 
     const fs::path empty = TempFile("empty.tpl");
     WriteBytes(empty, {});
-    EXPECT_TRUE(mapping.Open(empty.string()));
-    EXPECT_EQ(mapping.Size(), 0u);
+    EXPECT_TRUE(bytes.Open(empty.string()));
+    EXPECT_EQ(bytes.Size(), 0u);
     const fs::path some = TempFile("some.tpl");
     WriteBytes(some, {'a', 'b', 'c'});
-    ASSERT_TRUE(mapping.Open(some.string()));
-    ASSERT_EQ(mapping.Size(), 3u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapping.Data()), 3), "abc");
-    ReadOnlyMapping moved = std::move(mapping);
-    EXPECT_EQ(mapping.Size(), 0u);
+    ASSERT_TRUE(bytes.Open(some.string()));
+    ASSERT_EQ(bytes.Size(), 3u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.Data()), 3), "abc");
+    TemplateFileBytes moved = std::move(bytes);
+    EXPECT_EQ(bytes.Size(), 0u);
     EXPECT_EQ(moved.Size(), 3u);
     fs::remove(fifo);
 }
@@ -332,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(Records, MqdfStoredModel,
                              return info.param.testName;
                          });
 
-TEST(MqdfClassifier, LoadedTemplateOutlivesItsFileBeingReplacedOrDeleted) {
+TEST(MqdfClassifier, LoadedTemplateOutlivesItsFileBeingReplacedCutShortOrDeleted) {
     const fs::path path = TempFile("replaced.tpl");
     const fs::path other = TempFile("replacement.tpl");
     testing::WriteShapeTemplate(path, "NEW:MQDF",
@@ -342,6 +343,9 @@ TEST(MqdfClassifier, LoadedTemplateOutlivesItsFileBeingReplacedOrDeleted) {
     testing::WriteShapeTemplate(other, "NEW:MQDF",
                                 {{"H", Shape::HorizontalBar}, {"V", Shape::VerticalBar}});
     fs::rename(other, path);
+    EXPECT_EQ(Classify(handle, Shape::VerticalBar, 1).codes, std::string("v\0", 2));
+    // Copied over in place: the file is cut short and rewritten under the loaded models.
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "x";
     EXPECT_EQ(Classify(handle, Shape::VerticalBar, 1).codes, std::string("v\0", 2));
     fs::remove(path);
     EXPECT_EQ(Classify(handle, Shape::HorizontalBar, 2).codes, std::string("h\0v\0", 4));
