@@ -4,6 +4,7 @@
 #include "recognition/FileOperator.h"
 #include "recognition/ImageNormalizer.h"
 
+#include <unistd.h>
 #include <opencv2/imgproc.hpp>
 
 #include <cstring>
@@ -73,6 +74,10 @@ void WriteShapeTemplate(const std::filesystem::path& path, const std::string& ki
         file.WriteMatrix(scalar(a));
         file.WriteMatrix(scalar(0.0));
     }
+}
+
+std::filesystem::path ProcessTempPath(const std::string& name) {
+    return std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "-" + name);
 }
 
 }  // namespace lumigrab::ocr::testing

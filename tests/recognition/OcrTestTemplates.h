@@ -42,4 +42,9 @@ void WriteShapeTemplate(const std::filesystem::path& path, const std::string& ki
                         const std::vector<ShapeClass>& classes, double a = 1.0,
                         const TemplateNames& names = {});
 
+// `name` in the temporary folder, prefixed with this process's id: ctest runs every test
+// in its own process, several at once, and a template one writes must not be rewritten by
+// another while it is read.
+std::filesystem::path ProcessTempPath(const std::string& name);
+
 }  // namespace lumigrab::ocr::testing

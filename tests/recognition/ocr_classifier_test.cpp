@@ -28,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path TempFile(const std::string& name) {
-    return fs::path(::testing::TempDir()) / name;
+    return testing::ProcessTempPath(name);
 }
 
 using testing::Shape;

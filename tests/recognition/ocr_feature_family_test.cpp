@@ -568,8 +568,7 @@ class TemplatesNamingTheFamily : public ::testing::TestWithParam<FamilyTemplateC
 
 TEST_P(TemplatesNamingTheFamily, LoadAndRecognizeADrawnCharacter) {
     using ocr::testing::Shape;
-    const std::filesystem::path path =
-        std::filesystem::path(::testing::TempDir()) / (GetParam().testName + ".tpl");
+    const std::filesystem::path path = ocr::testing::ProcessTempPath(GetParam().testName + ".tpl");
     ocr::testing::WriteShapeTemplate(path, "NEW:MQDF",
                                      {{"HB", Shape::HorizontalBar},
                                       {"VB", Shape::VerticalBar},

@@ -45,12 +45,13 @@ cv::Mat ShapePage(const std::vector<std::vector<Shape>>& rows, int side = 40) {
 class ShapeOcr : public ::testing::Test {
 protected:
     void SetUp() override {
-        templatePath_ = fs::path(::testing::TempDir()) / "shapes.tpl";
+        templatePath_ = testing::ProcessTempPath("shapes.tpl");
         testing::WriteShapeTemplate(
             templatePath_, "NEW:MQDF",
             {{kPlus, Shape::Cross}, {kBar, Shape::VerticalBar}, {kBox, Shape::Box}}, 1e11);
         ASSERT_TRUE(engine_.Initialize(templatePath_.string()));
     }
+    void TearDown() override { fs::remove(templatePath_); }
     fs::path templatePath_;
     CDocOCR engine_;
 };
@@ -196,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DocOcr, NoTemplateMeansNoRecognitionAndALogLine) {
     CDocOCR engine;
     ::testing::internal::CaptureStdout();
-    EXPECT_FALSE(engine.Initialize((fs::path(::testing::TempDir()) / "absent.tpl").string()));
+    EXPECT_FALSE(engine.Initialize(testing::ProcessTempPath("absent.tpl").string()));
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               "[CDocOCR::Initialize] 初始化字符模板失败\n");
     std::string text;
