@@ -1,6 +1,7 @@
 #include "recognition/DocOcr.h"
 
 #include "recognition/CandidateLattice.h"
+#include "recognition/LatinWords.h"
 #include "recognition/LatticeDecoder.h"
 #include "recognition/LineText.h"
 #include "recognition/OcrCharacterImage.h"
@@ -272,7 +273,8 @@ std::string CDocOCR::RecognizeLine(const cv::Mat& lineImage, const cv::Mat& gray
     // The first reading tells the line's script: Chinese lines lose the cuts inside their
     // characters, other lines gain cuts between touching letters.
     const int charHeight = EstimateCharHeight(lineImage).value_or(0);
-    if (ReadsAsChinese(paths.front().pieces, paths.front().rects)) {
+    const bool chinese = ReadsAsChinese(paths.front().pieces, paths.front().rects);
+    if (chinese) {
         DropPiecesOfCharacters(items, charHeight);
     } else {
         items = BuildCandidateLattice(lineImage, grayCrop, classify, rejectDistance, wanted, true);
@@ -280,7 +282,19 @@ std::string CDocOCR::RecognizeLine(const cv::Mat& lineImage, const cv::Mat& gray
     paths = DecodeLattice(std::move(items));
     if (paths.empty())
         return {};
-    return ComposeLineText(paths.front().pieces, paths.front().rects, charHeight);
+    LatticePath& best = paths.front();
+    if (!chinese) {
+        PreferLettersInWords(best.pieces, [&](std::size_t k) {
+            const cv::Rect& rect = best.rects[k];
+            const std::optional<Classification> answer =
+                classify(PrepareCharImage(lineImage(rect), grayCrop(rect)));
+            std::vector<std::string> classes;  // single-byte codes without their padding
+            for (const std::string& code : answer ? answer->codes : std::vector<std::string>{})
+                classes.push_back(code[1] == '\0' ? code.substr(0, 1) : code);
+            return classes;
+        });
+    }
+    return ComposeLineText(best.pieces, best.rects, charHeight);
 }
 
 }  // namespace lumigrab::ocr
