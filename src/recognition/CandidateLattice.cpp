@@ -38,6 +38,21 @@ bool OvertopsShortLetters(const std::string& code, int inkHeight, int shortHeigh
            inkHeight > kOvertopShare * shortHeight;
 }
 
+// Capitals of their own shape, letters with ascenders and letters with descenders: their ink
+// stands clearly above the short letters' (or hangs below them). Read from ink no taller than
+// the line's short letters, they are a misreading of a short letter (r read as T, n as h).
+// The median ink height is the short letters' only when it lies well below the line's
+// character height: in a line of capitals, or of Latin and Chinese characters, it does not.
+constexpr std::string_view kTallOnlyLetters = "ABDEFGHIJKLMNPQRTYbdfghklpqy";
+constexpr double kShortInkShare = 1.15;
+constexpr double kShortLettersShare = 0.8;
+
+bool TallLetterInShortInk(const std::string& code, int inkHeight, int shortHeight, int charHeight) {
+    return code[1] == '\0' && kTallOnlyLetters.find(code[0]) != std::string_view::npos &&
+           shortHeight <= kShortLettersShare * charHeight &&
+           inkHeight <= kShortInkShare * shortHeight;
+}
+
 // The median ink height of the line's segments: in Latin text most letters are short, so this
 // is about their height.
 int MedianInkHeight(const cv::Mat& lineImage, const std::vector<ColumnSegment>& segments) {
@@ -261,13 +276,17 @@ std::vector<LatticeItem> BuildCandidateLattice(const cv::Mat& lineImage, const c
     };
 
     // The classes of an answer that fit the character's place: not a Chinese character in a
-    // cut too narrow for one, not a short letter in ink standing far above the short letters.
+    // cut too narrow for one, not a short letter in ink standing far above the short letters,
+    // and in a Latin line not a tall letter in ink no taller than the short letters (in Chinese
+    // lines most segments are whole characters, so their median height is no letter's).
     const int shortHeight = MedianInkHeight(lineImage, segments);
     auto usableClasses = [&](const Classification& answer, const cv::Rect& rect) {
         std::vector<std::size_t> usable;
         for (std::size_t k = 0; k < answer.codes.size(); ++k) {
             if (!NarrowHanzi(answer.codes[k], rect.width, *height) &&
-                !OvertopsShortLetters(answer.codes[k], rect.height, shortHeight))
+                !OvertopsShortLetters(answer.codes[k], rect.height, shortHeight) &&
+                !(cutTouchingLetters &&
+                  TallLetterInShortInk(answer.codes[k], rect.height, shortHeight, *height)))
                 usable.push_back(k);
         }
         return usable;

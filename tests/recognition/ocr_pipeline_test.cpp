@@ -13,6 +13,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <filesystem>
+#include <ostream>
 
 namespace lumigrab::ocr {
 namespace {
@@ -392,6 +393,63 @@ TEST(CandidateLattice, TouchingLettersReadAsAShortLetterTheyOvertopAreCut) {
     const std::vector<LatticeItem> cut = BuildCandidateLattice(line, line, classify, 0.32, 1, true);
     EXPECT_EQ(DecodeLattice(cut).front().text, "oooll");
 }
+
+// A tall letter 29 high (unless left out), three short letters 20 high, then a letter of
+// `height` whose classes are `classes`, best first: in a Latin line a tall letter is no
+// reading of ink no taller than the short letters, and the next class that fits is read; tall
+// ink keeps its tall letter, and so does a line without tall ink to tell the short letters.
+struct HeightCase {
+    const char* name;
+    int height;
+    std::vector<std::string> classes;
+    std::string text;
+    bool tallLetter = true;
+};
+
+void PrintTo(const HeightCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LetterHeight : public ::testing::TestWithParam<HeightCase> {};
+
+TEST_P(LetterHeight, FitsTheInkInALatinLine) {
+    cv::Mat line = cv::Mat::zeros(60, 120, CV_8UC1);
+    for (int x : {10, 30, 50})
+        line(cv::Rect(x, 25, 14, 20)).setTo(255);
+    line(cv::Rect(80, 45 - GetParam().height, 14, GetParam().height)).setTo(255);
+    if (GetParam().tallLetter)
+        line(cv::Rect(100, 16, 6, 29)).setTo(255);
+    const CharacterClassifier classify = [](const cv::Mat& c) -> std::optional<Classification> {
+        if (c.cols > 20)
+            return Classification{{std::string("x\0", 2)}, {0.5}};
+        if (c.rows == 29)
+            return Classification{{std::string("l\0", 2)}, {0.1}};
+        if (c.rows == GetParam().height) {  // the fourth letter
+            Classification answer;
+            for (const std::string& code : GetParam().classes) {
+                answer.codes.push_back(code + '\0');
+                answer.distances.push_back(0.1 + 0.01 * answer.distances.size());
+            }
+            return answer;
+        }
+        return Classification{{std::string("o\0", 2)}, {0.1}};
+    };
+    const std::vector<LatticeItem> items =
+        BuildCandidateLattice(line, line, classify, 0.32, 1, true);
+    EXPECT_EQ(DecodeLattice(items).front().text,
+              "ooo" + GetParam().text + (GetParam().tallLetter ? "l" : ""));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Letters, LetterHeight,
+    ::testing::Values(HeightCase{"CapitalInShortInk", 21, {"T", "r"}, "r"},
+                      HeightCase{"AscenderInShortInk", 22, {"b", "h", "o"}, "o"},
+                      HeightCase{"DescenderInShortInk", 19, {"p", "n"}, "n"},
+                      HeightCase{"SizeOnlyCapitalInShortInkStays", 21, {"O", "n"}, "O"},
+                      HeightCase{"CapitalInTallInk", 28, {"T", "r"}, "T"},
+                      HeightCase{"AscenderInTallInk", 30, {"h", "n"}, "h"},
+                      HeightCase{"CapitalInALineWithoutTallInk", 21, {"T", "r"}, "T", false}),
+    [](const ::testing::TestParamInfo<HeightCase>& info) { return std::string(info.param.name); });
 
 // One square character whose best class lies at `best` and the next at `next`: within the
 // reject distance it is read as usual; beyond it, up to twice that distance, only when the
