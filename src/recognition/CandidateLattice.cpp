@@ -18,6 +18,9 @@ namespace {
 constexpr double kNarrowestShare = 0.55;
 // Width, in character heights, from which a segment may be two touching letters.
 constexpr double kTouchingLettersShare = 0.5;
+// Chinese characters are about as wide as the line's characters are high; two touching
+// letters read as one are narrower.
+constexpr double kChineseWidthShare = 0.85;
 
 bool IsHanzi(const std::string& code) {
     return static_cast<unsigned char>(code[0]) >= 0xB0 && code[1] != '\0';
@@ -293,8 +296,9 @@ std::vector<LatticeItem> BuildCandidateLattice(const cv::Mat& lineImage, const c
     };
 
     // Letters that touch or overhang each other (fi, fo, y.) share one segment that is too
-    // narrow for the splitting above and reads as nothing or as a letter it cannot be; such a
-    // segment is cut once more, the whole staying a candidate as the span of its two parts.
+    // narrow for the splitting above and reads as nothing, as a letter it cannot be, or as a
+    // Chinese character narrower than Chinese characters are (rt, th); such a segment is cut
+    // once more, the whole staying a candidate as the span of its two parts.
     const int touchingFrom = static_cast<int>(kTouchingLettersShare * *height);
     bool cut = false;
     for (const ColumnSegment& s : cutTouchingLetters ? segments : std::vector<ColumnSegment>{}) {
@@ -305,7 +309,10 @@ std::vector<LatticeItem> BuildCandidateLattice(const cv::Mat& lineImage, const c
         const std::optional<Classification> answer = read(s.start, s.end, rect);
         if (answer) {
             const std::vector<std::size_t> usable = usableClasses(*answer, rect);
-            if (!usable.empty() && answer->distances[usable.front()] < rejectDistance)
+            const bool narrowChinese = !usable.empty() && IsHanzi(answer->codes[usable.front()]) &&
+                                       width < kChineseWidthShare * *height;
+            if (!usable.empty() && answer->distances[usable.front()] < rejectDistance &&
+                !narrowChinese)
                 continue;
         }
         profile[CutBetweenLetters(lineImage.colRange(s.start, s.end + 1), profile, s.start)] = 0;

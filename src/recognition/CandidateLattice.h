@@ -53,10 +53,11 @@ std::vector<ColumnSegment> SplitSegments(std::vector<int>& profile, int limit);
 // when the line has no ink. Each item keeps up to `wanted` of the classifier's classes; the
 // classifier may answer with more, so that a cut too narrow for a Chinese character can fall
 // back to a later Latin class. With `cutTouchingLetters` (meant for lines that do not read
-// as Chinese), a segment at least half a character height wide that the classifier rejects is
-// cut once more at its thinnest column: letters that touch or overhang each other (fi, fo, y.)
-// share such a segment; and a tall letter (a capital of its own shape, a letter with an
-// ascender or a descender) is no class of ink no taller than the line's short letters.
+// as Chinese), a segment at least half a character height wide that the classifier rejects, or
+// reads as a Chinese character narrower than one, is cut once more at its thinnest column: letters
+// that touch or overhang each other (fi, fo, y.) share such a segment; and a tall letter (a capital
+// of its own shape, a letter with an ascender or a descender) is no class of ink no taller than the
+// line's short letters.
 std::vector<LatticeItem> BuildCandidateLattice(const cv::Mat& lineImage, const cv::Mat& grayCrop,
                                                const CharacterClassifier& classify,
                                                double rejectDistance, std::size_t wanted,

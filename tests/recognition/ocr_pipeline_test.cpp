@@ -354,25 +354,56 @@ TEST(CandidateLattice, NarrowCutFallsBackFromAChineseClassToALatinOne) {
     EXPECT_EQ(items[1].candidates[0].text, "\xca\xae");
 }
 
-TEST(CandidateLattice, RejectedSegmentOfTouchingLettersIsCutWhenAsked) {
-    // Two 18-pixel letters, 40 high, joined by a thin bridge into one segment nearly as wide
-    // as the line is high. The classifier knows a letter only when it is narrower than 30.
+// Two letters `letterWidth` wide and 40 high, joined by a thin bridge into one segment. The
+// classifier knows a letter alone and reads the whole as `whole` at `distance`. Asked to cut
+// touching letters, a whole it rejects, or reads as a Chinese character narrower than Chinese
+// characters are, is cut, the two letters outscoring it; a whole read as a letter or as a
+// Chinese character of full width stays.
+struct TouchingCase {
+    const char* name;
+    int letterWidth;
+    std::string whole;
+    double distance;
+    std::string uncut, cut;
+};
+
+void PrintTo(const TouchingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TouchingLetters : public ::testing::TestWithParam<TouchingCase> {};
+
+TEST_P(TouchingLetters, AreCutWhenAskedUnlessReadAsALetter) {
+    const int w = GetParam().letterWidth;
     cv::Mat line = cv::Mat::zeros(60, 100, CV_8UC1);
-    line(cv::Rect(10, 10, 18, 40)).setTo(255);
-    line(cv::Rect(30, 10, 18, 40)).setTo(255);
-    line(cv::Rect(28, 30, 2, 2)).setTo(255);
-    const CharacterClassifier classify = [](const cv::Mat& c) -> std::optional<Classification> {
-        if (c.cols >= 30)
-            return Classification{{std::string("x\0", 2)}, {0.5}};
+    line(cv::Rect(10, 10, w, 40)).setTo(255);
+    line(cv::Rect(12 + w, 10, w, 40)).setTo(255);
+    line(cv::Rect(10 + w, 30, 2, 2)).setTo(255);
+    const CharacterClassifier classify = [w](const cv::Mat& c) -> std::optional<Classification> {
+        if (c.cols > w + 3)
+            return Classification{{GetParam().whole}, {GetParam().distance}};
         return Classification{{std::string("a\0", 2)}, {0.1}};
     };
     const std::vector<LatticeItem> whole = BuildCandidateLattice(line, line, classify, 0.32, 1);
     ASSERT_EQ(whole.size(), 1u);
-    EXPECT_EQ(DecodeLattice(whole).front().text, " ");
+    EXPECT_EQ(DecodeLattice(whole).front().text, GetParam().uncut);
     const std::vector<LatticeItem> cut = BuildCandidateLattice(line, line, classify, 0.32, 1, true);
-    ASSERT_EQ(cut.size(), 3u) << "both letters and the whole";
-    EXPECT_EQ(DecodeLattice(cut).front().text, "aa");
+    EXPECT_EQ(DecodeLattice(cut).front().text, GetParam().cut);
 }
+
+const std::string kChineseCharacter = "\xb9\xfd";
+
+INSTANTIATE_TEST_SUITE_P(
+    Wholes, TouchingLetters,
+    ::testing::Values(TouchingCase{"Rejected", 18, std::string("x\0", 2), 0.5, " ", "aa"},
+                      TouchingCase{"NarrowChineseCharacter", 13, kChineseCharacter, 0.15,
+                                   kChineseCharacter, "aa"},
+                      TouchingCase{"FullWidthChineseCharacter", 18, kChineseCharacter, 0.15,
+                                   kChineseCharacter, kChineseCharacter},
+                      TouchingCase{"Letter", 13, std::string("m\0", 2), 0.15, "m", "m"}),
+    [](const ::testing::TestParamInfo<TouchingCase>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST(CandidateLattice, TouchingLettersReadAsAShortLetterTheyOvertopAreCut) {
     // Three short letters 20 high, then two tall ones 30 high joined by a bridge (f and i),
