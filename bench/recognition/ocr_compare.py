@@ -8,8 +8,9 @@ Two sets of pages:
   real      the text images of ../shared/testdata/chinese-ocr (IMAGE + IMAGE.txt).
 Accuracy = 1 - edit distance / reference length, white space ignored and full-width forms
 folded to their ASCII look-alikes; English is also reported with spaces (runs of white space
-as one blank). Tesseract runs with --psm 3 and -l chi_sim+eng. Time is the processor time of
-the reader's process (user + system, all its threads), so a busy machine does not distort it.
+as one blank). Tesseract runs with --psm 3, -l chi_sim+eng and one OpenMP thread. Time is the
+processor time of the reader's process (user + system, all its threads), so a busy machine does
+not distort it much.
 
 Usage: bench/recognition/ocr_compare.py --cli build-release/src/cli/lumigrab-cli
        [--template FILE] [--real DIR] [--work DIR] [--no-tesseract]
@@ -18,6 +19,7 @@ Needs tesseract-ocr, tesseract-ocr-chi-sim, python3-pil and the evaluation fonts
 """
 import argparse
 import io
+import os
 import pathlib
 import random
 import resource
@@ -172,10 +174,10 @@ def real_pages(folder):
     return files
 
 
-def timed(command):
+def timed(command, env=None):
     """Standard output of the command and the processor seconds it used."""
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    result = subprocess.run(command, capture_output=True, text=True)
+    result = subprocess.run(command, capture_output=True, text=True, env=env)
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
     used = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
     return result.stdout, used
@@ -186,7 +188,10 @@ def run_lumigrab(cli, template, image):
 
 
 def run_tesseract(image):
-    return timed(["tesseract", str(image), "-", "-l", "chi_sim+eng", "--psm", "3"])
+    # One OpenMP thread: on an idle core Tesseract's worker threads spin while they wait, and
+    # that waiting would count as its processor time, flattering the comparison.
+    env = dict(os.environ, OMP_THREAD_LIMIT="1")
+    return timed(["tesseract", str(image), "-", "-l", "chi_sim+eng", "--psm", "3"], env)
 
 
 def main():
