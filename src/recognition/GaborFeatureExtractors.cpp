@@ -122,6 +122,19 @@ void PoolZones(const cv::Mat& response, const ZoneGrid& grid, float* out) {
     }
 }
 
+// Calls filterAndPool(kernels, out) for every orientation and wavelength, in the features'
+// order (orientation, then wavelength); each call fills the next `blockSize` values of `out`.
+template <typename FilterAndPool>
+void ForEachKernel(const std::vector<int>& wavelengths, float* out, int blockSize,
+                   FilterAndPool&& filterAndPool) {
+    for (int o = 0; o < kOrientations; ++o) {
+        for (const int lambda : wavelengths) {
+            filterAndPool(MakeKernels(lambda, OrientationAngle(o)), out);
+            out += blockSize;
+        }
+    }
+}
+
 }  // namespace
 
 std::optional<std::vector<int>> GaborWavelengths(std::string_view name) {
@@ -170,16 +183,12 @@ TplMatrix CGaborMagFeatureExtractorImp::Extract(const TplMatrix& image, int) con
     if (grid.Empty() || image.Type() != kTplUInt8)
         return feature;
     const cv::Mat pixels = AsFloatImage(image);
-    float* out = feature.F32();
-    for (int o = 0; o < kOrientations; ++o) {
-        for (const int lambda : wavelengths_) {
-            const GaborKernels kernels = MakeKernels(lambda, OrientationAngle(o));
+    ForEachKernel(
+        wavelengths_, feature.F32(), grid.Count(), [&](const GaborKernels& kernels, float* out) {
             cv::Mat magnitude;
             cv::magnitude(Filtered(pixels, kernels.even), Filtered(pixels, kernels.odd), magnitude);
             PoolZones(magnitude, grid, out);
-            out += grid.Count();
-        }
-    }
+        });
     return feature;
 }
 
@@ -196,17 +205,12 @@ TplMatrix CGaborBFeatureExtractorImp::Extract(const TplMatrix& image, int) const
     if (grid.Empty() || image.Type() != kTplUInt8)
         return feature;
     const cv::Mat pixels = AsFloatImage(image);
-    float* out = feature.F32();
-    for (int o = 0; o < kOrientations; ++o) {
-        for (const int lambda : wavelengths_) {
-            const cv::Mat even = Filtered(pixels, MakeKernels(lambda, OrientationAngle(o)).even);
-            cv::Mat positive = cv::max(even, 0.0f);
-            cv::Mat negative = cv::max(-even, 0.0f);
-            PoolZones(positive, grid, out);
-            PoolZones(negative, grid, out + grid.Count());
-            out += 2 * grid.Count();
-        }
-    }
+    ForEachKernel(wavelengths_, feature.F32(), 2 * grid.Count(),
+                  [&](const GaborKernels& kernels, float* out) {
+                      const cv::Mat even = Filtered(pixels, kernels.even);
+                      PoolZones(cv::max(even, 0.0f), grid, out);
+                      PoolZones(cv::max(-even, 0.0f), grid, out + grid.Count());
+                  });
     return feature;
 }
 

@@ -1,10 +1,10 @@
 #include "ui/MultiPageDlg.h"
 
 #include "app/PageSlots.h"
+#include "ui/MenuLabel.h"
 #include "ui/SettingsTexts.h"
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
@@ -32,18 +32,6 @@ const ControlText kToolTips[] = {
 // The page menu's texts, the same in every language.
 constexpr const char* kDelete = "删除";
 constexpr const char* kInsert = "插入";
-
-class PageSlot : public QLabel {
-public:
-    PageSlot(std::function<void(const QPoint&)> menu, QWidget* parent)
-        : QLabel(parent), menu_(std::move(menu)) {}
-
-protected:
-    void contextMenuEvent(QContextMenuEvent* event) override { menu_(event->globalPos()); }
-
-private:
-    std::function<void(const QPoint&)> menu_;
-};
 
 }  // namespace
 
@@ -79,7 +67,7 @@ CMultiPageDlg::CMultiPageDlg(CollectedDocument kind, int language, const SystemS
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(navigation);
     for (int slot = 0; slot < kPageSlots; ++slot) {
-        slots_[slot] = new PageSlot([this, slot](const QPoint& at) { SlotMenu(slot, at); }, this);
+        slots_[slot] = new MenuLabel([this, slot](const QPoint& at) { SlotMenu(slot, at); }, this);
         slots_[slot]->setObjectName(QStringLiteral("pageSlot%1").arg(slot));
         slots_[slot]->setFixedSize(129, 146);
         slots_[slot]->setFrameShape(QFrame::Box);

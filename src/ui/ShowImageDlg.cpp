@@ -1,9 +1,9 @@
 #include "ui/ShowImageDlg.h"
 
 #include "app/CollectorTexts.h"
+#include "ui/MenuLabel.h"
 #include "ui/SettingsTexts.h"
 
-#include <QContextMenuEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,19 +30,6 @@ const ControlText kButtonTexts[] = {
 // Menu texts of a slot, the same in every language.
 constexpr const char* kDeleteFile = "删除文件";
 constexpr const char* kOpenFile = "浏览文件";
-
-// A slot that asks for its menu on a right click.
-class SlotLabel : public QLabel {
-public:
-    SlotLabel(std::function<void(const QPoint&)> menu, QWidget* parent)
-        : QLabel(parent), menu_(std::move(menu)) {}
-
-protected:
-    void contextMenuEvent(QContextMenuEvent* event) override { menu_(event->globalPos()); }
-
-private:
-    std::function<void(const QPoint&)> menu_;
-};
 
 QString Text(const LanguageTexts& texts, int language) {
     return QString::fromUtf8(texts[TextLanguage(language)]);
@@ -78,7 +65,7 @@ CShowImageDlg::CShowImageDlg(int language, const SystemSettings& settings,
     buttons->addStretch();
     ApplyControlTexts(*this, kButtonTexts, language);
     for (int slot = 0; slot < 2; ++slot) {
-        slots_[slot] = new SlotLabel([this, slot](const QPoint& at) { SlotMenu(slot, at); }, this);
+        slots_[slot] = new MenuLabel([this, slot](const QPoint& at) { SlotMenu(slot, at); }, this);
         slots_[slot]->setObjectName(QStringLiteral("slot%1").arg(slot));
         slots_[slot]->setAlignment(Qt::AlignCenter);
         slots_[slot]->setFrameShape(QFrame::Box);
