@@ -6,41 +6,22 @@
 #pragma once
 
 #include <cstddef>
-#include <cstring>
 
 namespace lumigrab::ocr {
 
-// One double stored at any address (template data read in place keeps the file's layout,
-// where records start at any byte); on the little-endian hosts the file format needs.
-inline double LoadDouble(const unsigned char* bytes) {
-    double value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
-
-// Sum of a(i) * b[i] for i < n, in four lanes.
-template <typename Element>
-inline double LaneDotProduct(const Element& a, const double* b, std::size_t n) {
+// Sum of a[i] * b[i] for i < n, in four lanes.
+inline double DotProduct(const double* a, const double* b, std::size_t n) {
     double lanes[4] = {0.0, 0.0, 0.0, 0.0};
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4) {
-        lanes[0] += a(i) * b[i];
-        lanes[1] += a(i + 1) * b[i + 1];
-        lanes[2] += a(i + 2) * b[i + 2];
-        lanes[3] += a(i + 3) * b[i + 3];
+        lanes[0] += a[i] * b[i];
+        lanes[1] += a[i + 1] * b[i + 1];
+        lanes[2] += a[i + 2] * b[i + 2];
+        lanes[3] += a[i + 3] * b[i + 3];
     }
     for (; i < n; ++i)
-        lanes[0] += a(i) * b[i];
+        lanes[0] += a[i] * b[i];
     return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
-}
-
-inline double DotProduct(const double* a, const double* b, std::size_t n) {
-    return LaneDotProduct([a](std::size_t i) { return a[i]; }, b, n);
-}
-
-// `a` holds n doubles one after another from any byte address.
-inline double DotProduct(const unsigned char* a, const double* b, std::size_t n) {
-    return LaneDotProduct([a](std::size_t i) { return LoadDouble(a + i * sizeof(double)); }, b, n);
 }
 
 }  // namespace lumigrab::ocr

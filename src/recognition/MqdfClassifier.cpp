@@ -11,23 +11,22 @@
 namespace lumigrab::ocr {
 
 bool MqdfClassModel::Consistent() const {
-    const std::size_t k = weights.count;
-    const std::size_t dims = mean.count;
-    return dims > 0 && eigenvectors.rows == static_cast<int>(k) && eigenvectors.count == k * dims &&
-           a != 0.0;
+    const std::size_t k = weights.size();
+    const std::size_t dims = mean.size();
+    return dims > 0 && eigenvectors.shape.rows == static_cast<int>(k) &&
+           eigenvectors.Count() == k * dims && a != 0.0;
 }
 
-double MqdfClassModel::Discriminant(const double* x) const {
-    const std::size_t dims = mean.count;
+double MqdfClassModel::Discriminant(const double* x, const double* phi) const {
+    const std::size_t dims = mean.size();
     thread_local std::vector<double> difference;
     difference.resize(dims);
     for (std::size_t i = 0; i < dims; ++i)
         difference[i] = x[i] - mean[i];
     const double squares = DotProduct(difference.data(), difference.data(), dims);
     double weighted = 0.0;
-    for (std::size_t j = 0; j < weights.count; ++j) {
-        const double projection =
-            DotProduct(eigenvectors.bytes + j * dims * sizeof(double), difference.data(), dims);
+    for (std::size_t j = 0; j < weights.size(); ++j) {
+        const double projection = DotProduct(phi + j * dims, difference.data(), dims);
         weighted += weights[j] * projection * projection;
     }
     return (squares + weighted) / a + b;
@@ -40,20 +39,16 @@ bool COCRMQDF::Load(const std::string& path) {
 bool COCRMQDF::LoadRecords(const std::string& path) {
     if (!file_.Open(path))
         return false;
-    TemplateRecordReader file(file_.Data(), file_.Size());
-    // A payload record as doubles: in place when the file stores doubles (the usual type),
-    // else converted; none when the file ends.
-    auto payload = [&file, this]() -> std::optional<PackedDoubles> {
+    TemplateRecordReader file(file_);
+    // The values of the next record as doubles; none when the file ends.
+    auto values = [&file]() -> std::optional<std::vector<double>> {
         const std::optional<RecordView> record = file.Next();
         if (!record)
             return std::nullopt;
-        if (record->shape.type == kTplFloat64)
-            return PackedDoubles{record->elements, record->Count(), record->shape.rows};
-        std::vector<double>& values = converted_.emplace_back(record->Count());
+        std::vector<double> values(record->Count());
         for (std::size_t i = 0; i < values.size(); ++i)
             values[i] = record->Value(i);
-        return PackedDoubles{reinterpret_cast<const unsigned char*>(values.data()), values.size(),
-                             record->shape.rows};
+        return values;
     };
     // The text that follows a name tag.
     auto name = [&file]() -> std::optional<std::string> {
@@ -102,19 +97,18 @@ bool COCRMQDF::LoadRecords(const std::string& path) {
             if (!tablesStarted || code.empty())
                 return false;
             MqdfClassModel model;
-            std::optional<PackedDoubles> parts[5];
-            for (auto& part : parts) {
-                part = payload();
-                if (!part)
-                    return false;
-            }
-            model.mean = *parts[0];
-            model.eigenvectors = *parts[1];
-            model.weights = *parts[2];
-            if (parts[3]->count != 1 || parts[4]->count != 1)
+            std::optional<std::vector<double>> mean = values();
+            const std::optional<RecordView> eigenvectors = file.Next(RecordElements::Skip);
+            std::optional<std::vector<double>> weights = values();
+            const std::optional<std::vector<double>> a = values();
+            const std::optional<std::vector<double>> b = values();
+            if (!mean || !eigenvectors || !weights || !a || !b || a->size() != 1 || b->size() != 1)
                 return false;
-            model.a = (*parts[3])[0];
-            model.b = (*parts[4])[0];
+            model.mean = std::move(*mean);
+            model.eigenvectors = *eigenvectors;
+            model.weights = std::move(*weights);
+            model.a = a->front();
+            model.b = b->front();
             // Models that do not fit together would read past their vectors.
             if (!model.Consistent())
                 return false;
@@ -125,9 +119,9 @@ bool COCRMQDF::LoadRecords(const std::string& path) {
     if (file.Malformed())
         return false;
     // All means share the dimension of the transform's output.
-    const std::size_t dims = models_.empty() ? 0 : models_.front().mean.count;
+    const std::size_t dims = models_.empty() ? 0 : models_.front().mean.size();
     for (const MqdfClassModel& model : models_) {
-        if (model.mean.count != dims)
+        if (model.mean.size() != dims)
             return false;
     }
     if (path_.transform && !models_.empty() &&
@@ -135,10 +129,40 @@ bool COCRMQDF::LoadRecords(const std::string& path) {
         return false;
     meanTable_.resize(models_.size() * dims);
     float* table = meanTable_.data();
-    for (const MqdfClassModel& model : models_) {
-        for (std::size_t i = 0; i < dims; ++i)
-            *table++ = static_cast<float>(model.mean[i]);
+    for (const MqdfClassModel& model : models_)
+        table = std::transform(model.mean.begin(), model.mean.end(), table,
+                               [](double value) { return static_cast<float>(value); });
+    eigenvectors_.resize(models_.size());
+    eigenvectorStates_ = std::make_unique<std::atomic<EigenvectorState>[]>(models_.size());
+    for (std::size_t i = 0; i < models_.size(); ++i)
+        eigenvectorStates_[i].store(kUnread, std::memory_order_relaxed);
+    return true;
+}
+
+const std::vector<double>* COCRMQDF::Eigenvectors(std::size_t index) {
+    std::atomic<EigenvectorState>& state = eigenvectorStates_[index];
+    if (state.load(std::memory_order_acquire) == kUnread) {
+        const std::lock_guard lock(eigenvectorLock_);
+        if (state.load(std::memory_order_relaxed) == kUnread)
+            state.store(ReadEigenvectors(index) ? kRead : kUnreadable, std::memory_order_release);
     }
+    return state.load(std::memory_order_acquire) == kRead ? &eigenvectors_[index] : nullptr;
+}
+
+bool COCRMQDF::ReadEigenvectors(std::size_t index) {
+    const RecordView& place = models_[index].eigenvectors;
+    std::vector<double>& values = eigenvectors_[index];
+    values.assign(place.Count(), 0.0);
+    if (place.shape.type == kTplFloat64)
+        return file_.ReadAt(place.offset, reinterpret_cast<unsigned char*>(values.data()),
+                            place.shape.bytes);
+    std::vector<unsigned char> bytes(place.shape.bytes);
+    if (!file_.ReadAt(place.offset, bytes.data(), bytes.size()))
+        return false;
+    RecordView record = place;
+    record.elements = bytes.data();
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = record.Value(i);
     return true;
 }
 
@@ -147,7 +171,8 @@ void COCRMQDF::Release() {
     models_.clear();
     codes_.clear();
     meanTable_.clear();
-    converted_.clear();
+    eigenvectors_.clear();
+    eigenvectorStates_.reset();
     file_.Close();
 }
 
@@ -159,7 +184,7 @@ bool COCRMQDF::RecognizeChar(const std::uint8_t* pixels, int width, int height, 
     if (!HasInk(pixels, width, height))
         return false;
     const std::optional<TplMatrix> x = path_.Vector(pixels, width, height);
-    if (!x || x->Count() != models_.front().mean.count)
+    if (!x || x->Count() != models_.front().mean.size())
         return false;
     TplMatrix column = *x;
     column.Reshape(static_cast<int>(column.Count()), 1);
@@ -182,8 +207,12 @@ bool COCRMQDF::RecognizeChar(const std::uint8_t* pixels, int width, int height, 
     };
     std::vector<Candidate> fine;
     fine.reserve(wanted);
-    for (const auto& [distance, index] : coarse)
-        fine.push_back({models_[index].Discriminant(column.F64()), distance, index});
+    for (const auto& [distance, index] : coarse) {
+        const std::vector<double>* phi = Eigenvectors(index);
+        if (phi == nullptr)
+            return false;
+        fine.push_back({models_[index].Discriminant(column.F64(), phi->data()), distance, index});
+    }
     std::stable_sort(fine.begin(), fine.end(), [](const Candidate& a, const Candidate& b) {
         return a.g != b.g ? a.g < b.g : a.coarse < b.coarse;
     });

@@ -3,46 +3,41 @@
 // the extractor, the coarse distance and the optional linear transform, then one model per
 // class (mean, leading eigenvectors, their weights and two scalars).
 //
-// The template file is read whole once: the class models read their doubles where the file's
-// bytes hold them, so loading copies nothing else but the coarse stage's table of means.
+// Loading reads what the coarse stage needs (the names, the transform, every class's mean,
+// weights and scalars) and passes over the eigenvectors, nine tenths of a trained template; a
+// class's eigenvectors are read from the file the first time the fine stage compares it. When
+// the file has changed since loading, such a read fails and so does the classification.
 //
-// Thread rule: one thread per object.
+// Thread rule: Load and Release on one thread; RecognizeChar from several threads at once.
 #pragma once
 
-#include "recognition/DotProduct.h"
 #include "recognition/FeaturePath.h"
 #include "recognition/OcrInterface.h"
-#include "recognition/TemplateFileBytes.h"
+#include "recognition/TemplateFile.h"
+#include "recognition/TemplateRecords.h"
 #include "recognition/TplMatrix.h"
 
-#include <deque>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace lumigrab::ocr {
 
-// The doubles of one template record, row by row from any byte address: in the file's bytes,
-// or in the classifier's own storage for a record the file holds in another element type.
-struct PackedDoubles {
-    const unsigned char* bytes = nullptr;
-    std::size_t count = 0;
-    int rows = 0;
-
-    double operator[](std::size_t i) const { return LoadDouble(bytes + i * sizeof(double)); }
-};
-
 // g(x) = (|x - mean|^2 + sum_j w_j (phi_j . (x - mean))^2) / a + b
 struct MqdfClassModel {
-    PackedDoubles mean;          // K values
-    PackedDoubles eigenvectors;  // k x K
-    PackedDoubles weights;       // k values
+    std::vector<double> mean;     // K values
+    std::vector<double> weights;  // k values
     double a = 1.0;
     double b = 0.0;
+    RecordView eigenvectors;  // k x K: shape and place in the file, elements read on first use
 
     // True when the parts fit together and a is not zero.
     bool Consistent() const;
-    // `x` holds K values.
-    double Discriminant(const double* x) const;
+    // `x` holds K values, `phi` the k x K eigenvectors.
+    double Discriminant(const double* x, const double* phi) const;
 };
 
 class COCRMQDF final : public COCRInterface {
@@ -55,17 +50,25 @@ public:
     std::size_t ClassCount() const { return models_.size(); }
 
 private:
+    enum EigenvectorState : std::uint8_t { kUnread, kRead, kUnreadable };
+
     bool LoadRecords(const std::string& path);
+    // The eigenvectors of class `index` as doubles, read on first use; none when they cannot
+    // be read.
+    const std::vector<double>* Eigenvectors(std::size_t index);
+    bool ReadEigenvectors(std::size_t index);
 
     FeaturePath path_;
-    TemplateFileBytes file_;
-    // Records the file holds in another type than doubles, converted (a deque never moves
-    // them, so the models' pointers stay valid while it grows).
-    std::deque<std::vector<double>> converted_;
+    TemplateFile file_;
     std::vector<MqdfClassModel> models_;
     std::vector<std::string> codes_;  // two bytes each, parallel to models_
     // The class means as floats, one after another in class order, for the coarse stage.
     std::vector<float> meanTable_;
+    // Parallel to models_: the eigenvectors once read, and whether they are. A class is read
+    // under the lock; its state is published last, so readers of a read class need no lock.
+    std::vector<std::vector<double>> eigenvectors_;
+    std::unique_ptr<std::atomic<EigenvectorState>[]> eigenvectorStates_;
+    std::mutex eigenvectorLock_;
 };
 
 }  // namespace lumigrab::ocr

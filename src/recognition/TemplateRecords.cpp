@@ -2,6 +2,7 @@
 
 #include "recognition/TplMatrix.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -68,19 +69,49 @@ double RecordView::Value(std::size_t i) const {
     }
 }
 
-std::optional<RecordView> TemplateRecordReader::Next() {
-    if (remaining_ == 0 || malformed_)
+const unsigned char* TemplateRecordReader::Bytes(std::size_t offset, std::size_t count) {
+    static constexpr unsigned char kNoBytes = 0;
+    if (count == 0)
+        return &kNoBytes;
+    if (offset >= windowStart_ && offset - windowStart_ + count <= windowLength_)
+        return window_.data() + (offset - windowStart_);
+    // Read ahead a little: the small records between two skipped ones come in one read.
+    constexpr std::size_t kReadAhead = 2048;
+    const std::size_t length = std::max(count, std::min(kReadAhead, file_.Size() - offset));
+    if (window_.size() < length)
+        window_.resize(length);
+    windowStart_ = offset;
+    windowLength_ = 0;
+    if (!file_.ReadAt(offset, window_.data(), length))
+        return nullptr;
+    windowLength_ = length;
+    return window_.data();
+}
+
+std::optional<RecordView> TemplateRecordReader::Next(RecordElements elements) {
+    const std::size_t size = file_.Size();
+    if (next_ >= size || malformed_)
         return std::nullopt;
+    const std::size_t remaining = size - next_;
+    const unsigned char* header =
+        remaining >= kRecordHeaderBytes ? Bytes(next_, kRecordHeaderBytes) : nullptr;
     std::optional<RecordShape> shape;
-    if (remaining_ >= kRecordHeaderBytes)
-        shape = ParseRecordHeader(next_, static_cast<long long>(remaining_ - kRecordHeaderBytes));
+    if (header)
+        shape = ParseRecordHeader(header, static_cast<long long>(remaining - kRecordHeaderBytes));
+    RecordView record;
+    if (shape) {
+        record = RecordView{*shape, next_ + kRecordHeaderBytes, nullptr};
+        if (elements == RecordElements::Read) {
+            record.elements = Bytes(record.offset, shape->bytes);
+            if (!record.elements)
+                shape.reset();
+        }
+    }
     if (!shape) {
         malformed_ = true;
         return std::nullopt;
     }
-    RecordView record{*shape, next_ + kRecordHeaderBytes};
-    next_ += kRecordHeaderBytes + shape->bytes;
-    remaining_ -= kRecordHeaderBytes + shape->bytes;
+    next_ = record.offset + shape->bytes;
     return record;
 }
 

@@ -1,16 +1,21 @@
-// The records of a template file held in memory: each a little-endian header of rows, columns
-// and element type (three int32) followed by the elements. The elements are read where they
-// lie, so a loaded template keeps the file's pages instead of a copy of them.
+// The records of a template file, one after another: each a little-endian header of rows,
+// columns and element type (three int32) followed by the elements. The reader reads the file
+// through a small window, and a record's elements only when asked, so that a classifier can
+// pass over the bulk of a template at load and read it when it needs it.
 //
-// Every header is checked against the bytes that follow it: a negative shape, an unknown
-// element type or more elements than remain end the reading and mark the data malformed.
+// Every header is checked against the bytes that follow it in the file: a negative shape, an
+// unknown element type or more elements than remain end the reading and mark the file
+// malformed.
 //
-// Thread rule: a reader is used by one thread; the data must outlive the records it gives.
+// Thread rule: a reader is used by one thread; the file must outlive it.
 #pragma once
+
+#include "recognition/TemplateFile.h"
 
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace lumigrab::ocr {
 
@@ -29,7 +34,8 @@ std::optional<RecordShape> ParseRecordHeader(const unsigned char* header, long l
 
 struct RecordView {
     RecordShape shape;
-    const unsigned char* elements = nullptr;  // at any byte address
+    std::size_t offset = 0;                   // of the elements in the file
+    const unsigned char* elements = nullptr;  // at any byte address; none when skipped
 
     std::size_t Count() const;
     bool IsText() const;  // one row of unsigned 8-bit elements
@@ -38,20 +44,28 @@ struct RecordView {
     double Value(std::size_t i) const;
 };
 
+enum class RecordElements { Read, Skip };
+
 class TemplateRecordReader {
 public:
-    TemplateRecordReader(const unsigned char* data, std::size_t size)
-        : next_(data), remaining_(size) {}
+    explicit TemplateRecordReader(const TemplateFile& file) : file_(file) {}
 
-    // The next record; none at the end or once a record is malformed.
-    std::optional<RecordView> Next();
+    // The next record, its elements valid until the next call (or only its shape and place);
+    // none at the end or once a record is malformed or cannot be read.
+    std::optional<RecordView> Next(RecordElements elements = RecordElements::Read);
     // True once a record could not be read although bytes remained.
     bool Malformed() const { return malformed_; }
 
 private:
-    const unsigned char* next_;
-    std::size_t remaining_;
+    // The `count` bytes at `offset`, read through the window; none when they cannot be read.
+    const unsigned char* Bytes(std::size_t offset, std::size_t count);
+
+    const TemplateFile& file_;
+    std::size_t next_ = 0;  // offset of the next record
     bool malformed_ = false;
+    std::vector<unsigned char> window_;
+    std::size_t windowStart_ = 0;
+    std::size_t windowLength_ = 0;
 };
 
 }  // namespace lumigrab::ocr

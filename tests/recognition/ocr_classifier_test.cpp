@@ -7,7 +7,7 @@
 #include "recognition/ImageNormalizer.h"
 #include "recognition/MqdfClassifier.h"
 #include "recognition/OcrClassifierHandle.h"
-#include "recognition/TemplateFileBytes.h"
+#include "recognition/TemplateFile.h"
 #include "recognition/TemplateRecords.h"
 
 #include "OcrTestTemplates.h"
@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -139,10 +140,13 @@ TEST_P(TemplateFileHostile, RecordIsRefusedAndMarksTheFileMalformed) {
     ASSERT_EQ(reader.Open(path.string(), false), 0);
     EXPECT_FALSE(reader.ReadMatrix());
     EXPECT_TRUE(reader.Malformed());
-    TemplateRecordReader inMemory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                  bytes.size());
-    EXPECT_FALSE(inMemory.Next());
-    EXPECT_TRUE(inMemory.Malformed());
+    TemplateFile file;
+    ASSERT_TRUE(file.Open(path.string()));
+    for (const RecordElements elements : {RecordElements::Read, RecordElements::Skip}) {
+        TemplateRecordReader records(file);
+        EXPECT_FALSE(records.Next(elements));
+        EXPECT_TRUE(records.Malformed());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -164,31 +168,37 @@ TEST(TemplateFile, DevicesAndMissingFilesAreNotOpened) {
     EXPECT_EQ(CreateFileOperator("Mem"), nullptr);
 }
 
-TEST(TemplateFileBytes, OnlyRegularFilesAreMapped) {
+TEST(TemplateFile, OnlyRegularFilesAreOpened) {
     const fs::path fifo = TempFile("template.fifo");
     fs::remove(fifo);
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    TemplateFileBytes bytes;
-    EXPECT_FALSE(bytes.Open(fifo.string()))
+    TemplateFile file;
+    EXPECT_FALSE(file.Open(fifo.string()))
         << "a pipe without writer is neither read nor waited for";
-    EXPECT_FALSE(bytes.Open("/dev/zero"));
-    EXPECT_FALSE(bytes.Open(::testing::TempDir()));
-    EXPECT_FALSE(bytes.Open(TempFile("missing.tpl").string()));
-    EXPECT_EQ(bytes.Data(), nullptr);
-
-    const fs::path empty = TempFile("empty.tpl");
-    WriteBytes(empty, {});
-    EXPECT_TRUE(bytes.Open(empty.string()));
-    EXPECT_EQ(bytes.Size(), 0u);
-    const fs::path some = TempFile("some.tpl");
-    WriteBytes(some, {'a', 'b', 'c'});
-    ASSERT_TRUE(bytes.Open(some.string()));
-    ASSERT_EQ(bytes.Size(), 3u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.Data()), 3), "abc");
-    TemplateFileBytes moved = std::move(bytes);
-    EXPECT_EQ(bytes.Size(), 0u);
-    EXPECT_EQ(moved.Size(), 3u);
+    EXPECT_FALSE(file.Open("/dev/zero"));
+    EXPECT_FALSE(file.Open(::testing::TempDir()));
+    EXPECT_FALSE(file.Open(TempFile("missing.tpl").string()));
+    EXPECT_FALSE(file.IsOpen());
     fs::remove(fifo);
+}
+
+TEST(TemplateFile, ReadsStayInsideTheFileAsOpened) {
+    const fs::path path = TempFile("some.tpl");
+    WriteBytes(path, {'a', 'b', 'c', 'd'});
+    TemplateFile file;
+    ASSERT_TRUE(file.Open(path.string()));
+    ASSERT_EQ(file.Size(), 4u);
+    unsigned char bytes[4] = {};
+    ASSERT_TRUE(file.ReadAt(1, bytes, 3));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), 3), "bcd");
+    EXPECT_TRUE(file.ReadAt(4, bytes, 0));
+    EXPECT_FALSE(file.ReadAt(2, bytes, 3)) << "past the end";
+    EXPECT_FALSE(file.ReadAt(5, bytes, 0)) << "beyond the end";
+    EXPECT_FALSE(file.ReadAt(1, bytes, static_cast<std::size_t>(-1))) << "no wrap-around";
+    WriteBytes(path, {'a', 'b'});
+    EXPECT_FALSE(file.ReadAt(0, bytes, 1)) << "the file was cut short since opening";
+    file.Close();
+    EXPECT_FALSE(file.ReadAt(0, bytes, 1));
 }
 
 TEST(DistanceMeasures, CityL2AndCosineByName) {
@@ -333,22 +343,107 @@ INSTANTIATE_TEST_SUITE_P(Records, MqdfStoredModel,
                              return info.param.testName;
                          });
 
-TEST(MqdfClassifier, LoadedTemplateOutlivesItsFileBeingReplacedCutShortOrDeleted) {
-    const fs::path path = TempFile("replaced.tpl");
-    const fs::path other = TempFile("replacement.tpl");
-    testing::WriteShapeTemplate(path, "NEW:MQDF",
-                                {{"h", Shape::HorizontalBar}, {"v", Shape::VerticalBar}});
+// A template whose classes are the bars with one eigenvector each (along the first feature
+// axis, weight 0.5), so that the classifier reads each class's eigenvectors when it first
+// compares the class.
+void WriteBarsWithEigenvectors(const fs::path& path, const std::string& horizontal,
+                               const std::string& vertical) {
+    CCmmFileOperatorImp file;
+    ASSERT_EQ(file.Open(path.string(), true), 0);
+    file.WriteString("NEW:MQDF");
+    for (const char* text : {"-N", "LN", "-F", "GRA", "-S", "L2"})
+        file.WriteString(text);
+    for (const auto& [code, shape] :
+         {std::pair{horizontal, Shape::HorizontalBar}, {vertical, Shape::VerticalBar}}) {
+        const TplMatrix mean = ShapeFeature(shape);
+        TplMatrix eigenvector(kTplFloat64, 1, static_cast<int>(mean.Count()));
+        eigenvector.F64()[0] = 1.0;
+        file.WriteString("+" + code);
+        file.WriteMatrix(mean);
+        file.WriteMatrix(eigenvector);
+        file.WriteMatrix(Scalar(0.5));
+        file.WriteMatrix(Scalar(1.0));
+        file.WriteMatrix(Scalar(0.0));
+    }
+}
+
+// What happens to a loaded template's file, before or after the classifier first compared its
+// classes (and so read their eigenvectors).
+struct FileChange {
+    std::string testName;
+    bool classifiedBefore;
+    void (*change)(const fs::path& path);
+    bool stillAnswers;
+};
+
+class MqdfChangedFile : public ::testing::TestWithParam<FileChange> {};
+
+TEST_P(MqdfChangedFile, LoadedModelsAnswerOrTheClassificationFails) {
+    const FileChange& change = GetParam();
+    const fs::path path = TempFile("changed-" + change.testName + ".tpl");
+    WriteBarsWithEigenvectors(path, "h", "v");
     OcrClassifierHandle handle;
     ASSERT_TRUE(handle.LoadTemplate(path.string()));
-    testing::WriteShapeTemplate(other, "NEW:MQDF",
-                                {{"H", Shape::HorizontalBar}, {"V", Shape::VerticalBar}});
-    fs::rename(other, path);
-    EXPECT_EQ(Classify(handle, Shape::VerticalBar, 1).codes, std::string("v\0", 2));
-    // Copied over in place: the file is cut short and rewritten under the loaded models.
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << "x";
-    EXPECT_EQ(Classify(handle, Shape::VerticalBar, 1).codes, std::string("v\0", 2));
+    if (change.classifiedBefore) {
+        ASSERT_EQ(Classify(handle, Shape::VerticalBar, 1).codes, std::string("v\0", 2));
+    }
+    change.change(path);
+    const Answer answer = Classify(handle, Shape::VerticalBar, 2);
+    EXPECT_EQ(answer.ok, change.stillAnswers);
+    if (change.stillAnswers) {
+        EXPECT_EQ(answer.codes, std::string("v\0h\0", 4)) << "the models of the loaded file";
+    }
     fs::remove(path);
-    EXPECT_EQ(Classify(handle, Shape::HorizontalBar, 2).codes, std::string("h\0v\0", 4));
+}
+
+void RenameAnotherTemplateOver(const fs::path& path) {
+    const fs::path other = path.string() + ".other";
+    WriteBarsWithEigenvectors(other, "H", "V");
+    fs::rename(other, path);
+}
+
+void Delete(const fs::path& path) {
+    fs::remove(path);
+}
+
+// Copied over in place: the file is cut short and rewritten under the loaded classifier.
+void CutShortInPlace(const fs::path& path) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "x";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, MqdfChangedFile,
+    ::testing::Values(FileChange{"RenamedOverBeforeFirstUse", false, RenameAnotherTemplateOver,
+                                 true},
+                      FileChange{"DeletedBeforeFirstUse", false, Delete, true},
+                      FileChange{"CutShortInPlaceBeforeFirstUse", false, CutShortInPlace, false},
+                      FileChange{"CutShortInPlaceAfterFirstUse", true, CutShortInPlace, true}),
+    [](const ::testing::TestParamInfo<FileChange>& info) { return info.param.testName; });
+
+TEST(MqdfClassifier, ThreadsClassifyingAtOnceAgree) {
+    const fs::path path = TempFile("threads.tpl");
+    WriteBarsWithEigenvectors(path, "h", "v");
+    OcrClassifierHandle handle;
+    ASSERT_TRUE(handle.LoadTemplate(path.string()));
+    constexpr int kThreads = 4;
+    std::vector<std::string> answers(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&handle, &answers, t] {
+            const Shape shape = t % 2 == 0 ? Shape::VerticalBar : Shape::HorizontalBar;
+            for (int round = 0; round < 20; ++round)
+                answers[t] += Classify(handle, shape, 2).codes;
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    std::string vertical, horizontal;
+    for (int round = 0; round < 20; ++round) {
+        vertical += std::string("v\0h\0", 4);
+        horizontal += std::string("h\0v\0", 4);
+    }
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(answers[t], t % 2 == 0 ? vertical : horizontal) << "thread " << t;
 }
 
 TEST(MqdfClassifier, AllZeroImageIsRefusedWithoutTouchingTheBuffers) {
@@ -383,8 +478,7 @@ TEST(MqdfClassifier, ClassBeforeTheKindRecordFailsTheLoad) {
 
 TEST(MqdfClassifier, EveryCutInsideARecordFailsTheLoad) {
     const fs::path path = TempFile("whole.tpl");
-    testing::WriteShapeTemplate(path, "NEW:MQDF",
-                                {{"a", Shape::HorizontalBar}, {"b", Shape::VerticalBar}});
+    WriteBarsWithEigenvectors(path, "a", "b");
     const std::vector<char> whole = ReadBytes(path);
     // Record boundaries, where a shorter file is still a complete (smaller) template.
     std::vector<std::size_t> boundaries;
