@@ -10,7 +10,9 @@ Accuracy = 1 - edit distance / reference length, white space ignored and full-wi
 folded to their ASCII look-alikes; English is also reported with spaces (runs of white space
 as one blank). Tesseract runs with --psm 3, -l chi_sim+eng and one OpenMP thread. Time is the
 processor time of the reader's process (user + system, all its threads), so a busy machine does
-not distort it much.
+not distort it much. Two time figures: one process per page, and a batch where one process reads
+all pages of a set (lumigrab-cli ocr takes several images, Tesseract a list file), per page its
+processor time divided by the pages, so that start-up and model loading are shared alike.
 
 Usage: bench/recognition/ocr_compare.py --cli build-release/src/cli/lumigrab-cli
        [--template FILE] [--real DIR] [--work DIR] [--no-tesseract]
@@ -183,15 +185,27 @@ def timed(command, env=None):
     return result.stdout, used
 
 
-def run_lumigrab(cli, template, image):
-    return timed([cli, "ocr", str(image)] + (["--template", template] if template else []))
+def run_lumigrab(cli, template, images):
+    return timed([cli, "ocr"] + [str(image) for image in images] +
+                 (["--template", template] if template else []))
+
+
+# One OpenMP thread: on an idle core Tesseract's worker threads spin while they wait, and that
+# waiting would count as its processor time, flattering the comparison.
+TESSERACT_ENV = dict(os.environ, OMP_THREAD_LIMIT="1")
+TESSERACT_OPTIONS = ["-l", "chi_sim+eng", "--psm", "3"]
 
 
 def run_tesseract(image):
-    # One OpenMP thread: on an idle core Tesseract's worker threads spin while they wait, and
-    # that waiting would count as its processor time, flattering the comparison.
-    env = dict(os.environ, OMP_THREAD_LIMIT="1")
-    return timed(["tesseract", str(image), "-", "-l", "chi_sim+eng", "--psm", "3"], env)
+    return timed(["tesseract", str(image), "-"] + TESSERACT_OPTIONS, TESSERACT_ENV)
+
+
+def run_tesseract_batch(images, work):
+    """Tesseract over a list file of the images, its text written to a file in work."""
+    listing = work / "tesseract-batch.txt"
+    listing.write_text("".join(f"{image}\n" for image in images), encoding="utf-8")
+    return timed(["tesseract", str(listing), str(work / "tesseract-batch-out")] +
+                 TESSERACT_OPTIONS, TESSERACT_ENV)
 
 
 def main():
@@ -213,9 +227,11 @@ def main():
     real = pathlib.Path(args.real)
     if real.is_dir():
         pages += real_pages(real)
-    readers = [("lumigrab", lambda image: run_lumigrab(args.cli, args.template, image))]
+    readers = [("lumigrab", lambda image: run_lumigrab(args.cli, args.template, [image]))]
+    batch_readers = [("lumigrab", lambda images: run_lumigrab(args.cli, args.template, images))]
     if not args.no_tesseract:
         readers.append(("tesseract", run_tesseract))
+        batch_readers.append(("tesseract", lambda images: run_tesseract_batch(images, work)))
 
     totals = {}
     print(f"{'page':40} {'reader':10} {'acc':>7} {'acc+sp':>7} {'cpu s':>7}")
@@ -236,11 +252,19 @@ def main():
             print(f"{image.name[:40]:40} {reader:10} {plain:7.1%} {spaced:7.1%} {seconds:7.2f}")
             if args.show:
                 print("   ", text.strip().replace("\n", " | ")[:300])
+    batch = {}
+    for kind in sorted({kind for kind, _, _ in pages}):
+        images = [image for page_kind, image, _ in pages if page_kind == kind]
+        for reader, run in batch_readers:
+            _, seconds = run(images)
+            batch[(kind, reader)] = seconds / len(images)
     print()
-    print(f"{'set':10} {'reader':10} {'char acc':>9} {'with spaces':>12} {'cpu s/page':>10} pages")
+    print(f"{'set':10} {'reader':10} {'char acc':>9} {'with spaces':>12} {'cpu s/page':>10} "
+          f"{'batch s/page':>12} pages")
     for (kind, reader), sums in sorted(totals.items()):
         print(f"{kind:10} {reader:10} {sums[1] / max(1, sums[0]):9.1%} "
-              f"{sums[2] / max(1, sums[3]):12.1%} {sums[4] / sums[5]:10.2f} {sums[5]}")
+              f"{sums[2] / max(1, sums[3]):12.1%} {sums[4] / sums[5]:10.2f} "
+              f"{batch[(kind, reader)]:12.3f} {sums[5]}")
 
 
 if __name__ == "__main__":
