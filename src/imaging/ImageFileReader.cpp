@@ -4,9 +4,10 @@
 #include "imaging/ImageHeader.h"
 #include "imaging/InputFile.h"
 #include "imaging/JpegFileDecoder.h"
+#include "imaging/OpenCvCodecs.h"
 #include "imaging/TgaFileDecoder.h"
 
-#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgcodecs.hpp>  // the flags
 #include <opencv2/imgproc.hpp>
 
 #include <vector>
@@ -54,7 +55,7 @@ cv::Mat DecodeWithOpenCv(std::span<const std::uint8_t> data, const ImageHeader& 
     try {
         const cv::Mat buffer(1, static_cast<int>(data.size()), CV_8UC1,
                              const_cast<std::uint8_t*>(data.data()));
-        image = cv::imdecode(buffer, cv::IMREAD_ANYDEPTH | cv::IMREAD_ANYCOLOR);
+        image = DecodeWithOpenCvCodecs(buffer, cv::IMREAD_ANYDEPTH | cv::IMREAD_ANYCOLOR);
     } catch (const cv::Exception&) {
         image.release();  // OpenCV's own texts are not for users
     }

@@ -1,6 +1,6 @@
 #include "output/OpenCvEncoder.h"
 
-#include <opencv2/imgcodecs.hpp>
+#include "imaging/OpenCvCodecs.h"
 
 #include <vector>
 
@@ -12,7 +12,7 @@ OpenCvEncoder::OpenCvEncoder(std::string extension) : dotExtension_(".") {
 
 bool OpenCvEncoder::HasCodec() const {
     try {
-        return cv::haveImageWriter(dotExtension_);
+        return OpenCvCodecsCanWrite(dotExtension_);
     } catch (const cv::Exception&) {
         return false;
     }
@@ -26,7 +26,7 @@ bool OpenCvEncoder::Supports(const cv::Mat& image) const {
 bool OpenCvEncoder::Encode(const cv::Mat& image, int fd, std::string& error) const {
     std::vector<uchar> bytes;
     try {
-        if (!cv::imencode(dotExtension_, image, bytes)) {
+        if (!EncodeWithOpenCvCodecs(dotExtension_, image, bytes)) {
             error = "the " + dotExtension_ + " encoder failed";
             return false;
         }
