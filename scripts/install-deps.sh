@@ -21,7 +21,10 @@ packages=(
   fonts-wqy-zenhei fonts-arphic-ukai fonts-dejavu-core fonts-noto-cjk-extra
   fonts-hanazono fonts-ipafont-gothic fonts-ipafont-mincho fonts-cns11643-kai fonts-cns11643-sung
   fonts-cwtex-kai
-  fonts-droid-fallback fonts-lxgw-wenkai fonts-arphic-gbsn00lp tesseract-ocr tesseract-ocr-chi-sim
+  fonts-droid-fallback fonts-lxgw-wenkai fonts-arphic-gbsn00lp fonts-freefont-ttf
+  tesseract-ocr tesseract-ocr-chi-sim
+  # the English word list the OCR engine checks Latin words against
+  wamerican
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth poppler-utils img2pdf libtiff-tools
   libzint-dev zbar-tools python3-zxing-cpp python3-pil

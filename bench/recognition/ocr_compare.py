@@ -14,8 +14,12 @@ not distort it much. Two time figures: one process per page, and a batch where o
 all pages of a set (lumigrab-cli ocr takes several images, Tesseract a list file), per page its
 processor time divided by the pages, so that start-up and model loading are shared alike.
 
+A third set, behind --tuning, checks changes to the English reading for over-fitting to the
+English page above: another paragraph, in DejaVu Serif and in GNU FreeSerif (a face the
+trainer never uses either).
+
 Usage: bench/recognition/ocr_compare.py --cli build-release/src/cli/lumigrab-cli
-       [--template FILE] [--real DIR] [--work DIR] [--no-tesseract]
+       [--template FILE] [--real DIR] [--work DIR] [--no-tesseract] [--tuning]
 Needs tesseract-ocr, tesseract-ocr-chi-sim, python3-pil and the evaluation fonts
 (scripts/install-deps.sh).
 """
@@ -37,6 +41,7 @@ CHINESE_FONTS = [
     ("gbsn", "/usr/share/fonts/truetype/arphic-gbsn00lp/gbsn00lp.ttf"),
 ]
 ENGLISH_FONTS = [("dejavuserif", "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf")]
+TUNING_FONTS = ENGLISH_FONTS + [("freeserif", "/usr/share/fonts/truetype/freefont/FreeSerif.ttf")]
 
 CHINESE_TEXT = (
     "文档摄像头把纸张放在桌面上拍摄，程序自动找出页面的边缘，纠正倾斜并裁去多余的部分。"
@@ -57,6 +62,16 @@ ENGLISH_TEXT = (
     "into text that can be edited. Uneven light, curved paper, a soft lens and compression noise "
     "all lower the accuracy, so the training imitates them. We tested it for a week in a meeting "
     "room; teachers and students found it simple, and a whole book took only a few minutes."
+)
+TUNING_TEXT = (
+    "Every morning the librarian unlocks the reading room, switches on the lamps and checks "
+    "that the scanner beside the window is ready. Visitors bring old letters, maps and "
+    "receipts; some of them are brittle, faded or folded many times. She flattens each sheet "
+    "under a glass plate, waits until the light is even, and presses the button once. Within "
+    "a second the picture appears on the screen, straightened and cropped, and the text below "
+    "it can be searched, copied or printed. At the end of the day the files are sorted by "
+    "date, checked for mistakes and stored twice, on the office computer and on a small drive "
+    "kept in a different building."
 )
 
 
@@ -146,6 +161,17 @@ def render_page(text, font_path, size, seed, english):
     return photographed(page, seed), "\n".join(lines)
 
 
+def make_tuning_pages(work):
+    files = []
+    for index, (name, path) in enumerate(TUNING_FONTS):
+        for size in (28, 36):
+            image, reference = render_page(TUNING_TEXT, path, size, 700 + 10 * index + size, True)
+            file = work / f"tuning-{name}-{size}.png"
+            image.save(file)
+            files.append(("tuning", file, reference))
+    return files
+
+
 def make_rendered_pages(work):
     pages = []
     for index, (name, path) in enumerate(CHINESE_FONTS):
@@ -219,11 +245,15 @@ def main():
     parser.add_argument("--work", default="/tmp/lumigrab-ocr-compare")
     parser.add_argument("--no-tesseract", action="store_true")
     parser.add_argument("--show", action="store_true", help="print every recognized text")
+    parser.add_argument("--tuning", action="store_true",
+                        help="also read a second English paragraph in two unseen faces")
     args = parser.parse_args()
     work = pathlib.Path(args.work)
     work.mkdir(parents=True, exist_ok=True)
 
     pages = make_rendered_pages(work)
+    if args.tuning:
+        pages += make_tuning_pages(work)
     real = pathlib.Path(args.real)
     if real.is_dir():
         pages += real_pages(real)

@@ -22,15 +22,15 @@ constexpr std::array kOptions = {
     OptionSpec{"template", 0, true},
 };
 
-// The template beside the program, else in the installed data folder.
-std::filesystem::path DefaultTemplate() {
+// A data file beside the program, else in the installed data folder.
+std::filesystem::path DefaultDataFile(const char* name) {
     std::error_code error;
     for (const std::filesystem::path& folder :
          {ExecutableFolder(), std::filesystem::path(LUMIGRAB_DATA_DIR)}) {
-        if (!folder.empty() && std::filesystem::is_regular_file(folder / kTemplateName, error))
-            return folder / kTemplateName;
+        if (!folder.empty() && std::filesystem::is_regular_file(folder / name, error))
+            return folder / name;
     }
-    return ExecutableFolder() / kTemplateName;
+    return ExecutableFolder() / name;
 }
 
 // The engine ends lines with CR LF; a terminal and a text file on Linux want LF.
@@ -46,13 +46,17 @@ int RunOcr(CommandContext& context, std::span<const std::string> args) {
         return UsageError(context, error);
     if (parsed->Positional().empty())
         return UsageError(context, "no input files");
-    const std::string templatePath = parsed->Value("template").value_or(DefaultTemplate().string());
+    const std::string templatePath =
+        parsed->Value("template").value_or(DefaultDataFile(kTemplateName).string());
 
     ocr::CDocOCR engine;
     if (!engine.Initialize(templatePath)) {
         ReportFailure(context, templatePath, "the OCR template cannot be loaded");
         return kExitSomeFailed;
     }
+    // A template given elsewhere reads with the program's own word list.
+    if (!engine.HasWordList())
+        engine.LoadWordList(DefaultDataFile(ocr::CDocOCR::kWordListName).string());
     const std::vector<std::string>& inputs = parsed->Positional();
     ProgressBar progress = ProgressBar::OnStandardError("ocr", inputs.size() * kStepsPerPage);
     int status = kExitSuccess;

@@ -154,6 +154,10 @@ int CutBetweenLetters(const cv::Mat& segmentInk, const std::vector<int>& profile
 
 }  // namespace
 
+int TouchingLettersCut(const cv::Mat& lineImage, int left, int right) {
+    return CutBetweenLetters(lineImage.colRange(left, right + 1), PairProfile(lineImage), left);
+}
+
 void DropPiecesOfCharacters(std::vector<LatticeItem>& items, int charHeight) {
     std::vector<cv::Rect> characters;
     for (const LatticeItem& item : items) {

@@ -63,6 +63,10 @@ std::vector<LatticeItem> BuildCandidateLattice(const cv::Mat& lineImage, const c
                                                double rejectDistance, std::size_t wanted,
                                                bool cutTouchingLetters = false);
 
+// The column at which to cut the line's columns left to right (at least four wide) as two
+// touching letters: the one the lattice cuts such a segment at.
+int TouchingLettersCut(const cv::Mat& lineImage, int left, int right);
+
 // The cuts inside an accepted Chinese character are its radicals and strokes. Simple shapes
 // such as a bar, a bracket or an i match any single stroke closely, so left in the lattice
 // they would outscore the whole character. Drops every item narrower than a Chinese

@@ -7,12 +7,14 @@
 #include "recognition/OcrCharacterImage.h"
 #include "recognition/OcrText.h"
 #include "recognition/TextLines.h"
+#include "recognition/WordSpelling.h"
 
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <unordered_map>
 
@@ -174,11 +176,17 @@ cv::Rect OnPage(const cv::Rect& rect, double scale) {
 
 bool CDocOCR::Initialize(const std::string& templatePath) {
     classifier_.Release();
-    if (classifier_.LoadTemplate(templatePath))
+    if (classifier_.LoadTemplate(templatePath)) {
+        LoadWordList((std::filesystem::path(templatePath).parent_path() / kWordListName).string());
         return true;
+    }
     std::cout << "[CDocOCR::Initialize] 初始化字符模板失败" << std::endl;
     classifier_.Release();
     return false;
+}
+
+bool CDocOCR::LoadWordList(const std::string& path) {
+    return words_.Load(path);
 }
 
 bool CDocOCR::Recognize(const cv::Mat& image, std::string& text,
@@ -279,20 +287,47 @@ std::string CDocOCR::RecognizeLine(const cv::Mat& lineImage, const cv::Mat& gray
     } else {
         items = BuildCandidateLattice(lineImage, grayCrop, classify, rejectDistance, wanted, true);
     }
-    paths = DecodeLattice(std::move(items));
+    paths = DecodeLattice(items);
     if (paths.empty())
         return {};
     LatticePath& best = paths.front();
     if (!chinese) {
-        PreferLettersInWords(best.pieces, [&](std::size_t k) {
-            const cv::Rect& rect = best.rects[k];
+        // The classifier's classes for the columns of a rectangle (met before, so cached).
+        auto readingOf = [&](const cv::Rect& rect) {
+            ColumnReading reading{rect, {}, {}};
             const std::optional<Classification> answer =
                 classify(PrepareCharImage(lineImage(rect), grayCrop(rect)));
-            std::vector<std::string> classes;  // single-byte codes without their padding
-            for (const std::string& code : answer ? answer->codes : std::vector<std::string>{})
-                classes.push_back(code[1] == '\0' ? code.substr(0, 1) : code);
-            return classes;
-        });
+            for (std::size_t k = 0; answer && k < answer->codes.size(); ++k) {
+                const std::string& code = answer->codes[k];  // single-byte codes without padding
+                reading.classes.push_back(code[1] == '\0' ? code.substr(0, 1) : code);
+                reading.distances.push_back(answer->distances[k]);
+            }
+            return reading;
+        };
+        PreferLettersInWords(best.pieces,
+                             [&](std::size_t k) { return readingOf(best.rects[k]).classes; });
+        std::vector<cv::Rect> cuts;
+        for (const LatticeItem& item : items)
+            cuts.push_back(item.rect);
+        SpellingRules rules;
+        rules.rejectDistance = rejectDistance;
+        // Touching letters cut apart: each part's rectangle is its ink's rows in its columns.
+        auto split = [&](const cv::Rect& rect) {
+            std::vector<ColumnReading> parts;
+            const int cut = TouchingLettersCut(lineImage, rect.x, rect.x + rect.width - 1);
+            for (const auto& [left, right] :
+                 {std::pair{rect.x, cut - 1}, std::pair{cut, rect.x + rect.width - 1}}) {
+                std::vector<cv::Point> ink;
+                if (right >= left)
+                    cv::findNonZero(lineImage.colRange(left, right + 1), ink);
+                if (ink.empty())
+                    return std::vector<ColumnReading>{};
+                const cv::Rect box = cv::boundingRect(ink);
+                parts.push_back(readingOf(cv::Rect(left, box.y, right - left + 1, box.height)));
+            }
+            return parts;
+        };
+        SpellWords(best.pieces, best.rects, cuts, readingOf, split, words_, charHeight, rules);
     }
     return ComposeLineText(best.pieces, best.rects, charHeight);
 }

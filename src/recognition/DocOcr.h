@@ -11,6 +11,7 @@
 
 #include "recognition/OcrClassifierHandle.h"
 #include "recognition/ReadingOrder.h"
+#include "recognition/WordList.h"
 
 #include <opencv2/core.hpp>
 
@@ -28,8 +29,15 @@ public:
     virtual ~CDocOCR() = default;
 
     // Loads the template, replacing any classifier; on failure writes a log line to standard
-    // output and returns false.
+    // output and returns false. The English word list beside the template (kWordListName), when
+    // there is a usable one, is loaded too.
     bool Initialize(const std::string& templatePath);
+    // Loads the English word list Latin lines are checked against; false (and no list) when
+    // the file is missing or damaged. Reading works without a list.
+    bool LoadWordList(const std::string& path);
+    bool HasWordList() const { return !words_.Empty(); }
+
+    static constexpr const char* kWordListName = "OCR_WORDS_en.txt";
     // The page's text (GBK, lines joined in reading order). False for an empty or unsupported
     // image, without a classifier, on a stop request or when no text region exists; the text
     // is then empty. `binaryInput` uses the image itself as the two-level images.
@@ -47,6 +55,7 @@ private:
     std::string RecognizeLine(const cv::Mat& lineImage, const cv::Mat& grayCrop) const;
 
     OcrClassifierHandle classifier_;
+    WordList words_;
 };
 
 }  // namespace lumigrab::ocr

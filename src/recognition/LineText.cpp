@@ -247,6 +247,10 @@ void CapitalIAtWordStarts(std::vector<std::string>& written) {
 
 }  // namespace
 
+bool SeparatesWords(const cv::Rect& left, const cv::Rect& right, int charHeight) {
+    return right.x - (left.x + left.width) > kWordGapShare * charHeight;
+}
+
 std::string ComposeLineText(const std::vector<std::string>& pieces,
                             const std::vector<cv::Rect>& rects, int charHeight) {
     std::vector<std::string> written;  // characters and word spaces
@@ -272,11 +276,9 @@ std::string ComposeLineText(const std::vector<std::string>& pieces,
             const bool letterAfter = IsLetter(pieces, i + 1);
             piece[0] = Corrected(piece[0], rects[i], bottom, charHeight, capitalHeight, digitNear,
                                  letterBefore || letterAfter, letterBefore && letterAfter);
-            if (previous >= 0 && previousLatin) {
-                const int gap = rects[i].x - (rects[previous].x + rects[previous].width);
-                if (gap > kWordGapShare * charHeight)
-                    written.emplace_back(" ");
-            }
+            if (previous >= 0 && previousLatin &&
+                SeparatesWords(rects[previous], rects[i], charHeight))
+                written.emplace_back(" ");
         }
         written.push_back(piece);
         previous = static_cast<int>(i);

@@ -18,6 +18,9 @@ namespace lumigrab::ocr {
 
 // `pieces` are GBK texts (a single blank for a rejected item) with their rectangles in the
 // line image; `charHeight` the line's character height. Rejected items vanish.
+// True when the gap between two Latin characters side by side separates words.
+bool SeparatesWords(const cv::Rect& left, const cv::Rect& right, int charHeight);
+
 std::string ComposeLineText(const std::vector<std::string>& pieces,
                             const std::vector<cv::Rect>& rects, int charHeight);
 
