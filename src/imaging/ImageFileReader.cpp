@@ -5,6 +5,7 @@
 #include "imaging/InputFile.h"
 #include "imaging/JpegFileDecoder.h"
 #include "imaging/OpenCvCodecs.h"
+#include "imaging/PngFileDecoder.h"
 #include "imaging/TgaFileDecoder.h"
 
 #include <opencv2/imgcodecs.hpp>  // the flags
@@ -75,6 +76,10 @@ cv::Mat Decode(std::span<const std::uint8_t> data, const ImageHeader& header, st
             return DecodeGif(data, reason);
         case ImageFormat::Tga:
             return DecodeTga(data, reason);
+        case ImageFormat::Png: {
+            std::optional<cv::Mat> image = DecodePng(data, reason);
+            return image ? *image : DecodeWithOpenCv(data, header, reason);
+        }
         default:
             return DecodeWithOpenCv(data, header, reason);
     }

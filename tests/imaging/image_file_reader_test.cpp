@@ -396,6 +396,58 @@ TEST(GifReading, CutDataIsAFailure) {
     EXPECT_NE(reason.find("damaged GIF data"), std::string::npos) << reason;
 }
 
+// PNG kinds as OpenCV writes them; each must read as OpenCV's own decoder reads it.
+struct PngCase {
+    std::string name;
+    int type;
+    bool biLevel;
+};
+
+class PngKinds : public ::testing::TestWithParam<PngCase> {};
+
+TEST_P(PngKinds, ReadAsOpenCvReadsThem) {
+    const PngCase& c = GetParam();
+    cv::Mat picture(13, 21, c.type);
+    const double top = CV_MAT_DEPTH(c.type) == CV_16U ? 65535.0 : 255.0;
+    for (int y = 0; y < picture.rows; ++y) {
+        for (int x = 0; x < picture.cols * picture.channels(); ++x) {
+            const double value = c.biLevel ? ((x + y) % 3 == 0) * top : (x * 37 + y * 101) % 997;
+            if (CV_MAT_DEPTH(c.type) == CV_16U)
+                picture.ptr<std::uint16_t>(y)[x] = static_cast<std::uint16_t>(value * 65);
+            else
+                picture.ptr<std::uint8_t>(y)[x] = static_cast<std::uint8_t>(value);
+        }
+    }
+    Bytes data;
+    ASSERT_TRUE(cv::imencode(
+        ".png", picture, data,
+        c.biLevel ? std::vector<int>{cv::IMWRITE_PNG_BILEVEL, 1} : std::vector<int>{}));
+    const cv::Mat expected = ToReadChannels(
+        cv::imdecode(data, cv::IMREAD_ANYDEPTH | cv::IMREAD_ANYCOLOR), ImageChannels::Own);
+    ASSERT_FALSE(expected.empty());
+    std::string reason;
+    const cv::Mat image = DecodeImageData(data, ImageChannels::Own, reason);
+    ASSERT_FALSE(image.empty()) << reason;
+    ASSERT_EQ(image.type(), expected.type());
+    EXPECT_EQ(cv::norm(image, expected, cv::NORM_INF), 0);
+
+    // Cut inside the pixel data: damaged, as OpenCV finds it.
+    const Bytes cut(data.begin(), data.end() - 20);
+    EXPECT_TRUE(cv::imdecode(cut, cv::IMREAD_ANYDEPTH | cv::IMREAD_ANYCOLOR).empty());
+    EXPECT_TRUE(DecodeImageData(cut, ImageChannels::Own, reason).empty());
+    EXPECT_EQ(reason, "damaged PNG data");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PngKinds,
+                         ::testing::Values(PngCase{"Grey", CV_8UC1, false},
+                                           PngCase{"Grey16", CV_16UC1, false},
+                                           PngCase{"OneBit", CV_8UC1, true},
+                                           PngCase{"Colour", CV_8UC3, false},
+                                           PngCase{"Colour16", CV_16UC3, false},
+                                           PngCase{"ColourWithAlpha", CV_8UC4, false},
+                                           PngCase{"ColourWithAlpha16", CV_16UC4, false}),
+                         [](const auto& info) { return info.param.name; });
+
 struct TgaCase {
     std::string name;
     int type;
