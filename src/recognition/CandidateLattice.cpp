@@ -16,6 +16,10 @@ namespace {
 // narrower than the line's characters is a component of a wider character (the hand of "pai",
 // the ear of "bu"), which the lattice would otherwise prefer to the whole character.
 constexpr double kNarrowestShare = 0.55;
+// Only a character read well (distance below about four fifths of the reject distance 0.32)
+// is sure enough to silence the cuts inside it: a wide cut that merely resembles some
+// character, as a digit and its decimal point do, leaves its pieces to the lattice.
+constexpr double kSureCharacterScore = 0.74;
 // Width, in character heights, from which a segment may be two touching letters.
 constexpr double kTouchingLettersShare = 0.5;
 // Chinese characters are about as wide as the line's characters are high; two touching
@@ -162,7 +166,8 @@ void DropPiecesOfCharacters(std::vector<LatticeItem>& items, int charHeight) {
     std::vector<cv::Rect> characters;
     for (const LatticeItem& item : items) {
         if (item.rect.width >= kNarrowestShare * charHeight && !item.candidates.empty() &&
-            item.candidates.front().text.size() == 2 && IsHanzi(item.candidates.front().text))
+            item.candidates.front().text.size() == 2 && IsHanzi(item.candidates.front().text) &&
+            item.candidates.front().score > kSureCharacterScore)
             characters.push_back(item.rect);
     }
     std::erase_if(items, [&](const LatticeItem& item) {

@@ -71,8 +71,8 @@ int TouchingLettersCut(const cv::Mat& lineImage, int left, int right);
 // such as a bar, a bracket or an i match any single stroke closely, so left in the lattice
 // they would outscore the whole character. Drops every item narrower than a Chinese
 // character (0.55 character heights) that lies within the columns of an item of at least that
-// width whose best candidate is a Chinese character. Meant for lines that read as Chinese:
-// in Latin text two narrow letters can make up a Chinese-looking shape.
+// width whose best candidate is a Chinese character read well. Meant for lines that read as
+// Chinese: in Latin text two narrow letters can make up a Chinese-looking shape.
 void DropPiecesOfCharacters(std::vector<LatticeItem>& items, int charHeight);
 
 // True when the line's Chinese characters are wider together than its other characters.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 namespace lumigrab::ocr {
@@ -17,6 +18,8 @@ constexpr std::string_view kXHeightLetters = "aemnr";
 constexpr double kCapitalShare = 0.87;
 // Gap between Latin characters, as a share of the character height, that separates words.
 constexpr double kWordGapShare = 0.3;
+// Share of the neighbouring digit's height from which a ring is the zero.
+constexpr double kZeroShareOfDigit = 0.85;
 
 bool IsSingleByte(const std::string& piece) {
     return piece.size() == 1 && piece[0] != ' ';
@@ -91,6 +94,21 @@ bool IsDigit(const std::vector<std::string>& pieces, std::size_t i) {
            std::isdigit(static_cast<unsigned char>(pieces[i][0]));
 }
 
+// The height of the tallest digit next to piece i, or across a point or comma of the same
+// number (3.0, 1,000); 0 without one.
+int HeightOfDigitBeside(const std::vector<std::string>& pieces, const std::vector<cv::Rect>& rects,
+                        std::size_t i) {
+    const auto point = [&](std::size_t k) {
+        return k < pieces.size() && (pieces[k] == "." || pieces[k] == "," || pieces[k] == "'");
+    };
+    int height = 0;
+    for (const std::size_t k : {i - 1, i + 1, point(i - 1) ? i - 2 : i, point(i + 1) ? i + 2 : i}) {
+        if (k != i && IsDigit(pieces, k))
+            height = std::max(height, rects[k].height);
+    }
+    return height;
+}
+
 // The height from which a size-only letter is a capital: halfway between the line's x-height
 // letters and its character height.
 double CapitalHeight(const std::vector<std::string>& pieces, const std::vector<cv::Rect>& rects,
@@ -127,13 +145,18 @@ bool DotShaped(const cv::Rect& rect) {
 
 // The single-byte character corrected by its size and place in the line.
 char Corrected(char c, const cv::Rect& rect, int baseline, int charHeight, double capitalHeight,
-               bool digitNear, bool letterNear, bool letterBetween) {
+               int digitHeight, bool letterNear, bool letterBetween) {
+    const bool digitNear = digitHeight > 0;
     // A vertical bar beside a letter, or a bracket inside a word, is a small L.
     if ((c == '|' && letterNear) || ((c == ']' || c == '[') && letterBetween))
         return 'l';
     if (kSizeOnlyCase.find(c) != std::string_view::npos) {
         const bool capital = rect.height >= capitalHeight;
         const char lower = static_cast<char>(std::tolower(c == '0' ? 'o' : c));
+        // Digits are shorter than Chinese characters, so a ring as tall as the digit beside it
+        // is the zero whatever the line's capitals (o12 keeps its short letter).
+        if (lower == 'o' && rect.height >= kZeroShareOfDigit * digitHeight && digitHeight > 0)
+            return '0';
         if (!capital)
             return lower;
         if (lower == 'o')
@@ -223,6 +246,26 @@ std::string FullStopByPlace(const std::string& piece, bool chineseNear, bool lat
     return piece;
 }
 
+// Marks that blur makes taller than wide, told apart by their neighbours: a mark on the
+// baseline between two digits is the decimal point (the comma of "1,000" hangs below the
+// baseline); a dot on the baseline right after a Chinese character is the Chinese full stop,
+// a small ring that blur fills in. Nothing for other pieces.
+std::optional<std::string> DotBetweenNeighbours(const std::vector<std::string>& pieces,
+                                                std::size_t i, const cv::Rect& rect, int baseline,
+                                                int charHeight) {
+    const std::string& piece = pieces[i];
+    const bool mark = piece == "." || piece == "," || piece == "'";
+    const bool small = 2 * rect.height <= charHeight;
+    const bool onBaseline = 8 * std::abs(baseline - (rect.y + rect.height)) <= charHeight;
+    if (!mark || !small || !onBaseline)
+        return std::nullopt;
+    if (i > 0 && IsDigit(pieces, i - 1) && IsDigit(pieces, i + 1))
+        return ".";
+    if (piece == "." && i > 0 && IsChinese(pieces, i - 1))
+        return "\xa1\xa3";
+    return std::nullopt;
+}
+
 // The capital I and the small l share their shape in many fonts. English has no word of the l
 // alone, nor one that starts with an l before a consonant other than l or y, while I, In, If,
 // It, Is are common: an l so placed is the I.
@@ -266,16 +309,23 @@ std::string ComposeLineText(const std::vector<std::string>& pieces,
         const bool chineseNear = IsChinese(pieces, i - 1) || IsChinese(pieces, i + 1);
         const int bottom = baseline.At(rects[i]);
         const bool latinNear = IsLatinOrDigit(pieces, i - 1) || IsLatinOrDigit(pieces, i + 1);
-        std::string piece =
-            CommaByPlace(ChineseLookAlike(pieces, i, rects[i], charHeight, chineseNear),
-                         chineseNear, rects[i], bottom, charHeight);
-        piece = FullStopByPlace(piece, chineseNear, latinNear, rects[i], bottom, charHeight);
+        const std::optional<std::string> dot =
+            DotBetweenNeighbours(pieces, i, rects[i], bottom, charHeight);
+        const bool settled = dot.has_value();
+        std::string piece = dot.value_or(pieces[i]);
+        if (!settled) {
+            piece = CommaByPlace(ChineseLookAlike(pieces, i, rects[i], charHeight, chineseNear),
+                                 chineseNear, rects[i], bottom, charHeight);
+            piece = FullStopByPlace(piece, chineseNear, latinNear, rects[i], bottom, charHeight);
+        }
         if (IsSingleByte(piece)) {
-            const bool digitNear = IsDigit(pieces, i - 1) || IsDigit(pieces, i + 1);
+            const int digitHeight = HeightOfDigitBeside(pieces, rects, i);
             const bool letterBefore = IsLetter(pieces, i - 1);
             const bool letterAfter = IsLetter(pieces, i + 1);
-            piece[0] = Corrected(piece[0], rects[i], bottom, charHeight, capitalHeight, digitNear,
-                                 letterBefore || letterAfter, letterBefore && letterAfter);
+            if (!settled)
+                piece[0] =
+                    Corrected(piece[0], rects[i], bottom, charHeight, capitalHeight, digitHeight,
+                              letterBefore || letterAfter, letterBefore && letterAfter);
             if (previous >= 0 && previousLatin &&
                 SeparatesWords(rects[previous], rects[i], charHeight))
                 written.emplace_back(" ");

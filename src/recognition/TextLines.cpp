@@ -135,17 +135,49 @@ std::vector<TextLine> FindTextLines(const cv::Mat& lineImage, const cv::Mat& cha
         cv::drawContours(lines, spread, 0, 255, cv::FILLED, cv::LINE_8);
     }
 
-    // The regions, and which pixels any region covers.
+    // The regions. A region too small for a line of its own that stands beside a line, on
+    // its rows and no further from it than the line is high, is the end of that line whose
+    // blobs did not spread far enough to meet it (a short number after a full stop: "3.0"): it
+    // joins the line instead of being lost. Other small regions are dropped.
+    const std::vector<std::vector<cv::Point>> contours = OuterContours(lines);
+    std::vector<cv::Rect> boxes;
+    std::vector<std::vector<std::size_t>> members;  // per line region: its contours
+    for (std::size_t k = 0; k < contours.size(); ++k) {
+        boxes.push_back(cv::boundingRect(contours[k]));
+        if (static_cast<long long>(boxes[k].width) * boxes[k].height >= kMinimumLineArea)
+            members.push_back({k});
+    }
+    for (std::size_t k = 0; k < contours.size(); ++k) {
+        if (static_cast<long long>(boxes[k].width) * boxes[k].height >= kMinimumLineArea)
+            continue;
+        std::vector<std::size_t>* nearest = nullptr;
+        int nearestGap = INT_MAX;
+        for (std::vector<std::size_t>& region : members) {
+            const cv::Rect& line = boxes[region.front()];
+            const int common =
+                std::min(line.br().y, boxes[k].br().y) - std::max(line.y, boxes[k].y);
+            const int gap = std::max(line.x - boxes[k].br().x, boxes[k].x - line.br().x);
+            if (2 * common >= boxes[k].height && gap <= line.height && gap < nearestGap) {
+                nearest = &region;
+                nearestGap = gap;
+            }
+        }
+        if (nearest)
+            nearest->push_back(k);
+    }
+
+    // Which pixels any region covers.
     std::vector<std::pair<cv::Rect, cv::Mat>> regions;
     cv::Mat claimed = cv::Mat::zeros(lines.size(), CV_8UC1);
-    for (const std::vector<cv::Point>& region : OuterContours(lines)) {
-        const cv::Rect box = cv::boundingRect(region);
-        if (static_cast<long long>(box.width) * box.height < kMinimumLineArea)
-            continue;
+    for (const std::vector<std::size_t>& region : members) {
+        cv::Rect box;
+        for (const std::size_t k : region)
+            box |= boxes[k];
         const cv::Rect grown(box.x - 1, box.y - 1, box.width + 2, box.height + 2);
         cv::Mat mask = cv::Mat::zeros(grown.size(), CV_8UC1);
-        cv::drawContours(mask, std::vector<std::vector<cv::Point>>{region}, 0, 255, cv::FILLED,
-                         cv::LINE_8, cv::noArray(), INT_MAX, -grown.tl());
+        for (const std::size_t k : region)
+            cv::drawContours(mask, contours, static_cast<int>(k), 255, cv::FILLED, cv::LINE_8,
+                             cv::noArray(), INT_MAX, -grown.tl());
         cv::Mat covered = claimed(grown);
         cv::bitwise_or(covered, mask, covered);
         regions.emplace_back(grown, std::move(mask));

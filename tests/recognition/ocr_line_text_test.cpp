@@ -47,6 +47,23 @@ TEST(LineText, CommaAndApostropheByPlaceDotByShape) {
     EXPECT_EQ(line.Text(), "a's,.");
 }
 
+TEST(LineText, NumbersKeepTheirDecimalPointAndZeroChineseFullStopBlurredToADot) {
+    // Digits shorter than the line's 40-pixel Chinese characters; marks blurred taller than wide.
+    const std::string laugh = "\xd0\xa6";
+    Line decimal;
+    decimal.Add(laugh, 40, 40).Add(".", 6, 9).Add("3", 18, 30).Add(".", 4, 6).Add("0", 18, 30);
+    EXPECT_EQ(decimal.Text(), laugh + "\xa1\xa3" + "3.0");
+    Line tick;
+    tick.Add("3", 18, 30).Add("'", 4, 6, 3).Add("5", 18, 30);
+    EXPECT_EQ(tick.Text(), "3.5");
+    Line thousands;  // the comma hangs below the baseline
+    thousands.Add("1", 14, 30).Add(",", 5, 12, 2, 6).Add("0", 18, 30).Add("0", 18, 30);
+    EXPECT_EQ(thousands.Text(), "1,00");
+    Line letter;  // a short o before tall digits is the letter
+    letter.Add("o", 18, 22).Add("1", 14, 30).Add("2", 18, 30);
+    EXPECT_EQ(letter.Text(), "o12");
+}
+
 // A tailed mark read as a quote or a comma of either width, or as another small mark, is a
 // comma when it hangs at the bottom of the line (the full-width one between Chinese
 // characters; the enumeration comma when no taller than wide) and stays what it is when high

@@ -286,6 +286,31 @@ TEST(TextLines, NeighbouringBlobsMergeIntoLinesAndSmallRegionsDrop) {
     EXPECT_EQ(lines[0].image.at<unsigned char>(21 - 19, 45), 0) << "paper between blobs";
 }
 
+TEST(TextLines, SmallRegionBesideALineJoinsItOthersDrop) {
+    // Ink 0 on paper 255: a line of five 20 x 20 blobs (columns 20 to 159, rows 40 to 59) whose
+    // spread ends at column 181; a short number two blobs wide 12 columns further on, too small
+    // for a line of its own; the same number far to the right, and one below the line.
+    cv::Mat binary(160, 400, CV_8UC1, cv::Scalar(255));
+    for (int i = 0; i < 5; ++i)
+        binary(cv::Rect(20 + 30 * i, 40, 20, 20)).setTo(0);
+    const auto number = [&binary](int x, int y) {
+        binary(cv::Rect(x, y, 6, 14)).setTo(0);
+        binary(cv::Rect(x + 9, y + 10, 3, 4)).setTo(0);
+        binary(cv::Rect(x + 15, y, 6, 14)).setTo(0);
+    };
+    number(194, 44);
+    number(340, 44);
+    number(194, 110);
+    const std::vector<TextLine> lines = FindTextLines(binary, binary);
+    ASSERT_EQ(lines.size(), 1u);
+    const TextLine& line = lines[0];
+    ASSERT_TRUE(line.rect.contains({214, 57})) << line.rect;
+    EXPECT_EQ(line.image.at<unsigned char>(50 - line.rect.y, 196 - line.rect.x), 255)
+        << "ink of the joined number";
+    EXPECT_LT(line.rect.br().x, 340) << "the far number stays out";
+    EXPECT_LT(line.rect.br().y, 110) << "the number below stays out";
+}
+
 TEST(TextLines, DotAboveAShortStemJoinsTheLineFarInkDoesNot) {
     // Ink 0 on paper 255. The line: a tall stem (rows 20 to 49) and four short ones (rows 32 to
     // 49). Only the character image holds a dot over the third short stem and, further up, a
@@ -567,12 +592,23 @@ TEST(LatticeDecoder, RadicalsInsideAChineseCharacterGiveWayToIt) {
     // A 30-pixel character read as "ten thousand" and, cut in two, as a bar and a bracket
     // that score better one by one; then a lone bar beside it.
     const std::string hanzi = "\xcd\xf2";
-    std::vector<LatticeItem> items = {Item(0, 29, hanzi, 0.7), Item(0, 9, "|", 0.95),
+    std::vector<LatticeItem> items = {Item(0, 29, hanzi, 0.8), Item(0, 9, "|", 0.95),
                                       Item(14, 29, "]", 0.95), Item(34, 41, "|", 0.9)};
     ASSERT_EQ(DecodeLattice(items).front().text, "|]|");
     DropPiecesOfCharacters(items, 30);
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(DecodeLattice(items).front().text, hanzi + "|");
+}
+
+TEST(LatticeDecoder, CutsInsideACharacterReadPoorlyStay) {
+    // A digit and its decimal point read together as a Chinese character only just below the
+    // reject distance: the digit and the point stay in the lattice.
+    const std::string hanzi = "\xc2\xcd";
+    std::vector<LatticeItem> items = {Item(0, 17, hanzi, 0.69), Item(0, 11, "3", 0.95),
+                                      Item(14, 17, ".", 0.95), Item(20, 30, "0", 0.95)};
+    DropPiecesOfCharacters(items, 26);
+    EXPECT_EQ(items.size(), 4u);
+    EXPECT_EQ(DecodeLattice(items).front().text, "3.0");
 }
 
 TEST(LatticeDecoder, LineReadsAsChineseWhenItsChineseCharactersAreWider) {
