@@ -20,6 +20,9 @@ constexpr double kNarrowestShare = 0.55;
 // is sure enough to silence the cuts inside it: a wide cut that merely resembles some
 // character, as a digit and its decimal point do, leaves its pieces to the lattice.
 constexpr double kSureCharacterScore = 0.74;
+// How far beyond the reject distance, as a multiple of it, a rejected item keeps its classes
+// as guesses: farther, the ink is no character the template knows.
+constexpr double kGuessDistanceShare = 2.0;
 // Width, in character heights, from which a segment may be two touching letters.
 constexpr double kTouchingLettersShare = 0.5;
 // Chinese characters are about as wide as the line's characters are high; two touching
@@ -179,6 +182,15 @@ void DropPiecesOfCharacters(std::vector<LatticeItem>& items, int charHeight) {
             return c.x <= left && right <= c.x + c.width;
         });
     });
+}
+
+void GuessRejectedCharacters(std::vector<LatticeItem>& items, int charHeight) {
+    for (LatticeItem& item : items) {
+        if (!item.guesses.empty() && item.rect.width >= kNarrowestShare * charHeight &&
+            2 * item.rect.height >= charHeight)
+            item.candidates = std::move(item.guesses);
+        item.guesses.clear();
+    }
 }
 
 bool ReadsAsChinese(const std::vector<std::string>& pieces, const std::vector<cv::Rect>& rects) {
@@ -360,6 +372,14 @@ std::vector<LatticeItem> BuildCandidateLattice(const cv::Mat& lineImage, const c
                 }
             } else {
                 item.candidates.push_back({" ", 1.0 - rejectDistance});
+                if (!usable.empty() && item.bestDistance < kGuessDistanceShare * rejectDistance) {
+                    for (const std::size_t k : usable) {
+                        const std::string& code = answer->codes[k];
+                        item.guesses.push_back(
+                            {code[1] == '\0' ? code.substr(0, 1) : code,
+                             1.0 - rejectDistance - (answer->distances[k] - item.bestDistance)});
+                    }
+                }
             }
             items.push_back(std::move(item));
         }

@@ -23,6 +23,9 @@ struct LatticeItem {
     cv::Rect rect;  // inside the line image; the height is the ink's tight height
     double bestDistance = 0;
     std::vector<LatticeCandidate> candidates;
+    // A rejected item's classes, best first, scored as the blank it became and lower by how
+    // much farther each is; empty for an accepted item or one far beyond the reject distance.
+    std::vector<LatticeCandidate> guesses;
 };
 
 // The classifier's answer for one character image: codes (two bytes each) and distances,
@@ -74,6 +77,13 @@ int TouchingLettersCut(const cv::Mat& lineImage, int left, int right);
 // width whose best candidate is a Chinese character read well. Meant for lines that read as
 // Chinese: in Latin text two narrow letters can make up a Chinese-looking shape.
 void DropPiecesOfCharacters(std::vector<LatticeItem>& items, int charHeight);
+
+// In a Chinese line nearly every cut as wide and as high as a character is one, so a rejected
+// one is better written as the class it resembles most than dropped: dropping loses the
+// character for certain, a guess only when it is wrong. Items at least that wide (0.55) and
+// half as high as the line's characters take their guesses in place of the blank; the scores
+// keep the blank's, so the segmentation stays as it was.
+void GuessRejectedCharacters(std::vector<LatticeItem>& items, int charHeight);
 
 // True when the line's Chinese characters are wider together than its other characters.
 bool ReadsAsChinese(const std::vector<std::string>& pieces, const std::vector<cv::Rect>& rects);

@@ -284,6 +284,7 @@ std::string CDocOCR::RecognizeLine(const cv::Mat& lineImage, const cv::Mat& gray
     const bool chinese = ReadsAsChinese(paths.front().pieces, paths.front().rects);
     if (chinese) {
         DropPiecesOfCharacters(items, charHeight);
+        GuessRejectedCharacters(items, charHeight);
     } else {
         items = BuildCandidateLattice(lineImage, grayCrop, classify, rejectDistance, wanted, true);
     }

@@ -510,12 +510,14 @@ INSTANTIATE_TEST_SUITE_P(
 // One square character whose best class lies at `best` and the next at `next`: within the
 // reject distance it is read as usual; beyond it, up to twice that distance, only when the
 // next class is at least twice as far, and then it scores half way between a blank and a
-// perfect match.
+// perfect match. In a Chinese line a rejected one up to twice the reject distance is written
+// as its best class (`guessed`) with the blank's score.
 struct LeadCase {
     const char* name;
     double best, next;
     std::string text;
     double score;
+    std::string guessed;
 };
 
 class ClassLead : public ::testing::TestWithParam<LeadCase> {};
@@ -532,13 +534,30 @@ TEST_P(ClassLead, DecidesBeyondTheRejectDistance) {
     ASSERT_EQ(items[0].candidates.size(), 1u);
     EXPECT_EQ(items[0].candidates[0].text, c.text);
     EXPECT_DOUBLE_EQ(items[0].candidates[0].score, c.score);
+    std::vector<LatticeItem> guessed = items;
+    GuessRejectedCharacters(guessed, 40);
+    EXPECT_EQ(guessed[0].candidates[0].text, c.guessed);
+    EXPECT_DOUBLE_EQ(guessed[0].candidates[0].score, c.score);
+}
+
+TEST(CandidateLattice, RejectedPieceNarrowerThanACharacterIsNoGuess) {
+    cv::Mat line = cv::Mat::zeros(60, 100, CV_8UC1);
+    line(cv::Rect(10, 10, 40, 40)).setTo(255);
+    line(cv::Rect(60, 10, 8, 40)).setTo(255);
+    const CharacterClassifier classify = [](const cv::Mat& image) -> std::optional<Classification> {
+        return Classification{{kBox, kPlus}, {image.cols > 20 ? 0.2 : 0.4, 0.5}};
+    };
+    std::vector<LatticeItem> items = BuildCandidateLattice(line, line, classify, 0.32, 2);
+    GuessRejectedCharacters(items, 40);
+    EXPECT_EQ(DecodeLattice(items).front().text, kBox + " ");
 }
 
 INSTANTIATE_TEST_SUITE_P(Distances, ClassLead,
-                         ::testing::Values(LeadCase{"WithinReject", 0.2, 0.25, kBox, 0.8},
-                                           LeadCase{"ClearLead", 0.4, 0.8, kBox, 0.84},
-                                           LeadCase{"NarrowLead", 0.4, 0.7, " ", 0.68},
-                                           LeadCase{"TooFar", 0.64, 2.0, " ", 0.68}),
+                         ::testing::Values(LeadCase{"WithinReject", 0.2, 0.25, kBox, 0.8, kBox},
+                                           LeadCase{"ClearLead", 0.4, 0.8, kBox, 0.84, kBox},
+                                           LeadCase{"NarrowLead", 0.4, 0.7, " ", 0.68, kBox},
+                                           LeadCase{"GuessAtTheLimit", 0.63, 0.7, " ", 0.68, kBox},
+                                           LeadCase{"TooFar", 0.64, 2.0, " ", 0.68, " "}),
                          [](const ::testing::TestParamInfo<LeadCase>& info) {
                              return std::string(info.param.name);
                          });
