@@ -161,8 +161,21 @@ int CutBetweenLetters(const cv::Mat& segmentInk, const std::vector<int>& profile
 
 }  // namespace
 
-int TouchingLettersCut(const cv::Mat& lineImage, int left, int right) {
-    return CutBetweenLetters(lineImage.colRange(left, right + 1), PairProfile(lineImage), left);
+std::vector<int> TouchingLettersCuts(const cv::Mat& lineImage, int left, int right,
+                                     std::size_t most) {
+    const std::vector<int> profile = PairProfile(lineImage);
+    std::vector<int> cuts = {CutBetweenLetters(lineImage.colRange(left, right + 1), profile, left)};
+    const int margin = std::max(1, (right - left + 1) / 4);
+    std::vector<int> minima;
+    for (int c = left + margin; c <= right - margin; ++c) {
+        if (profile[c] <= profile[c - 1] && profile[c] < profile[c + 1] && c != cuts.front())
+            minima.push_back(c);
+    }
+    std::stable_sort(minima.begin(), minima.end(),
+                     [&](int a, int b) { return profile[a] < profile[b]; });
+    for (std::size_t k = 0; k < minima.size() && cuts.size() < most; ++k)
+        cuts.push_back(minima[k]);
+    return cuts;
 }
 
 void DropPiecesOfCharacters(std::vector<LatticeItem>& items, int charHeight) {

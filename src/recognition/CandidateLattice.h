@@ -66,9 +66,13 @@ std::vector<LatticeItem> BuildCandidateLattice(const cv::Mat& lineImage, const c
                                                double rejectDistance, std::size_t wanted,
                                                bool cutTouchingLetters = false);
 
-// The column at which to cut the line's columns left to right (at least four wide) as two
-// touching letters: the one the lattice cuts such a segment at.
-int TouchingLettersCut(const cv::Mat& lineImage, int left, int right);
+// Columns at which the line's columns left to right (at least four wide) may part two
+// touching letters, each the first column of the right letter: the one the lattice cuts such
+// a segment at, then the other local minima of the column profile away from the ends, lowest
+// first (letters joined by a stroke, as t and h by the t's bar, part at a thin stroke that is
+// not the thinnest), `most` in all.
+std::vector<int> TouchingLettersCuts(const cv::Mat& lineImage, int left, int right,
+                                     std::size_t most);
 
 // The cuts inside an accepted Chinese character are its radicals and strokes. Simple shapes
 // such as a bar, a bracket or an i match any single stroke closely, so left in the lattice

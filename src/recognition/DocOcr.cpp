@@ -314,17 +314,22 @@ std::string CDocOCR::RecognizeLine(const cv::Mat& lineImage, const cv::Mat& gray
         rules.rejectDistance = rejectDistance;
         // Touching letters cut apart: each part's rectangle is its ink's rows in its columns.
         auto split = [&](const cv::Rect& rect) {
+            // Cuts tried per run of columns: each costs two classifications, on words not in
+            // the list only.
+            constexpr std::size_t kCutsTried = 3;
             std::vector<ColumnReading> parts;
-            const int cut = TouchingLettersCut(lineImage, rect.x, rect.x + rect.width - 1);
-            for (const auto& [left, right] :
-                 {std::pair{rect.x, cut - 1}, std::pair{cut, rect.x + rect.width - 1}}) {
-                std::vector<cv::Point> ink;
-                if (right >= left)
-                    cv::findNonZero(lineImage.colRange(left, right + 1), ink);
-                if (ink.empty())
-                    return std::vector<ColumnReading>{};
-                const cv::Rect box = cv::boundingRect(ink);
-                parts.push_back(readingOf(cv::Rect(left, box.y, right - left + 1, box.height)));
+            const int last = rect.x + rect.width - 1;
+            for (const int cut : TouchingLettersCuts(lineImage, rect.x, last, kCutsTried)) {
+                for (const auto& [left, right] :
+                     {std::pair{rect.x, cut - 1}, std::pair{cut, last}}) {
+                    std::vector<cv::Point> ink;
+                    if (right >= left)
+                        cv::findNonZero(lineImage.colRange(left, right + 1), ink);
+                    if (ink.empty())
+                        continue;
+                    const cv::Rect box = cv::boundingRect(ink);
+                    parts.push_back(readingOf(cv::Rect(left, box.y, right - left + 1, box.height)));
+                }
             }
             return parts;
         };

@@ -74,15 +74,20 @@ std::vector<Token> Tokens(const std::vector<std::string>& pieces,
 // digit or a Chinese character or not read at all, and no acronym (all capitals, which names
 // and codes are). A run mostly of digits is a number or a code.
 bool LooksLikeWord(const std::vector<std::string>& pieces, const Token& token) {
-    int letters = 0, misread = 0, capitals = 0;
+    int letters = 0, digits = 0, chinese = 0, capitals = 0;
     for (std::size_t i = token.first; i < token.last; ++i) {
         letters += IsLetter(pieces[i]) || IsLetterLikeMark(pieces[i]) ? 1 : 0;
-        misread += IsDigit(pieces[i]) || IsChinese(pieces[i]) ? 1 : 0;
+        digits += IsDigit(pieces[i]) ? 1 : 0;
+        chinese += IsChinese(pieces[i]) ? 1 : 0;
         capitals += IsUpper(pieces[i]) ? 1 : 0;
     }
-    if (letters < 2 || capitals == letters)
+    if (letters == 0 || capitals == letters || digits + chinese > 1)
         return false;
-    return misread == 0 || (misread == 1 && letters >= 3);
+    // A Chinese character in a Latin line beside a letter is touching letters (th read as
+    // one); a digit beside two letters may be a code's (B2B).
+    if (chinese == 1)
+        return true;
+    return letters >= (digits == 1 ? 3 : 2);
 }
 
 std::optional<std::string> SmallLetters(const std::vector<std::string>& pieces,

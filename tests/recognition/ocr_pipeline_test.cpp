@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <ostream>
 
 namespace lumigrab::ocr {
@@ -195,6 +198,40 @@ INSTANTIATE_TEST_SUITE_P(
                       BadPage{"RegionBelow1024Pixels", SmallDot()}),
     [](const ::testing::TestParamInfo<BadPage>& info) { return info.param.testName; });
 
+struct WordListFile {
+    const char* name;
+    std::optional<std::string> text;  // none: no file
+    bool loaded;
+};
+
+class WordListBesideTemplate : public ::testing::TestWithParam<WordListFile> {};
+
+TEST_P(WordListBesideTemplate, IsLoadedWhenUsable) {
+    const fs::path folder = testing::ProcessTempPath("words-beside");
+    fs::create_directories(folder);
+    const fs::path templatePath = folder / "shapes.tpl";
+    testing::WriteShapeTemplate(templatePath, "NEW:MQDF", {{kBox, Shape::Box}}, 1e11);
+    if (GetParam().text)
+        std::ofstream(folder / CDocOCR::kWordListName, std::ios::binary) << *GetParam().text;
+    CDocOCR engine;
+    EXPECT_TRUE(engine.Initialize(templatePath.string()));
+    EXPECT_EQ(engine.HasWordList(), GetParam().loaded);
+    std::string text;
+    EXPECT_TRUE(engine.Recognize(ShapePage({{Shape::Box}}), text, nullptr, false))
+        << "reading works with or without a list";
+    fs::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, WordListBesideTemplate,
+    ::testing::Values(WordListFile{"Usable", "lumigrab-words 1\nbook\nthe\n", true},
+                      WordListFile{"Missing", std::nullopt, false},
+                      WordListFile{"Damaged", "lumigrab-words 1\nthe\nbook\n", false},
+                      WordListFile{"NotAList", "\x89PNG\r\n", false}),
+    [](const ::testing::TestParamInfo<WordListFile>& info) {
+        return std::string(info.param.name);
+    });
+
 TEST(DocOcr, NoTemplateMeansNoRecognitionAndALogLine) {
     CDocOCR engine;
     ::testing::internal::CaptureStdout();
@@ -353,6 +390,27 @@ TEST(CandidateLattice, EvenBarIsSplitInTheMiddleNotShavedFromOneEnd) {
     EXPECT_EQ(segments[1].end, 44);
     EXPECT_LE(
         std::abs((segments[0].end - segments[0].start) - (segments[1].end - segments[1].start)), 1);
+}
+
+TEST(CandidateLattice, TouchingLettersPartBetweenTheirStemsAlsoWhereNotThinnest) {
+    // Two stems joined by a bar at the top (t and h touching at the t's bar), and a notch in
+    // the right stem that is thinner still than the bar.
+    cv::Mat line = cv::Mat::zeros(30, 24, CV_8UC1);
+    line(cv::Rect(2, 5, 5, 20)).setTo(255);
+    line(cv::Rect(7, 5, 6, 3)).setTo(255);
+    line(cv::Rect(13, 5, 8, 20)).setTo(255);
+    line(cv::Rect(16, 6, 2, 19)).setTo(0);  // leaves one row over the notch
+    const std::vector<int> cuts = TouchingLettersCuts(line, 2, 20, 3);
+    ASSERT_FALSE(cuts.empty());
+    EXPECT_LE(cuts.size(), 3u);
+    EXPECT_TRUE(std::any_of(cuts.begin(), cuts.end(), [](int c) { return c >= 7 && c <= 13; }))
+        << "a cut on the bar between the stems";
+    for (const int c : cuts) {
+        EXPECT_GT(c, 2);
+        EXPECT_LT(c, 20);
+        EXPECT_EQ(std::count(cuts.begin(), cuts.end(), c), 1) << "each cut once";
+    }
+    EXPECT_EQ(TouchingLettersCuts(line, 2, 20, 1).size(), 1u);
 }
 
 TEST(CandidateLattice, CharacterHeightIsTheEighthTallest) {

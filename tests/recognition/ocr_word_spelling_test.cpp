@@ -13,11 +13,13 @@ namespace lumigrab::ocr {
 namespace {
 
 constexpr int kCharHeight = 20;
-constexpr int kStep = 18;  // letters 16 columns wide, 2 apart: one word
+const std::string kTouchingTh = "\xc9\xbd";  // a Chinese character of three upright strokes
+constexpr int kStep = 18;                    // letters 16 columns wide, 2 apart: one word
 
 WordList SmallList() {
     WordList list;
-    EXPECT_TRUE(list.Parse("lumigrab-words 1\naccuracy\nbat\nfinds\nhat\nmap\nonly\nthe\nthen\n"));
+    EXPECT_TRUE(
+        list.Parse("lumigrab-words 1\naccuracy\nbat\nbob\nfinds\nhat\nmap\nonly\nthe\nthen\n"));
     return list;
 }
 
@@ -200,6 +202,18 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      {{0, {{{"f", 0.05}}, {{"i", 0.03}, {"l", 0.05}}}}},
                      "finds"},
+        SpellingCase{"ChineseCharacterForTouchingLetters",
+                     {{kTouchingTh, {{kTouchingTh, 0.20}, {"d", 0.3}}}, {"e", {{"e", 0.10}}}},
+                     {},
+                     {{0, {{{"t", 0.02}}, {{"h", 0.05}, {"b", 0.10}}}}},
+                     "the"},
+        SpellingCase{"DigitBetweenTwoLettersStays",
+                     {{"B", {{"B", 0.02}, {"b", 0.03}}},
+                      {"2", {{"2", 0.02}, {"o", 0.03}}},
+                      {"b", {{"b", 0.02}}}},
+                     {},
+                     {},
+                     "B2b"},
         SpellingCase{"CutLettersJoined",
                      {{"r", {{"r", 0.05}}},
                       {"n", {{"n", 0.05}}},
