@@ -16,7 +16,8 @@ processor time divided by the pages, so that start-up and model loading are shar
 
 A third set, behind --tuning, checks changes to the English reading for over-fitting to the
 English page above: another paragraph, in DejaVu Serif and in GNU FreeSerif (a face the
-trainer never uses either).
+trainer never uses either); and likewise other Chinese paragraphs in the three Chinese fonts
+(tuning-zh), on which the weights of the Chinese language model were tuned.
 
 Usage: bench/recognition/ocr_compare.py --cli build-release/src/cli/lumigrab-cli
        [--template FILE] [--real DIR] [--work DIR] [--no-tesseract] [--tuning]
@@ -54,6 +55,20 @@ CHINESE_TEXT = (
     "中华人民共和国成立以后，国家大力发展教育事业，全国的识字人数逐年增加。"
     "经济、科技、文化和社会的发展都离不开人才，培养人才要从基础教育做起。"
     "请在表格中填写您的姓名、地址和联系电话，我们会在三个工作日内与您联系。"
+)
+# Other Chinese paragraphs, read in the evaluation's fonts with --tuning, so that the engine's
+# parameters are not fitted to the text they are judged on.
+CHINESE_TUNING_TEXT = (
+    "春天来了，河边的柳树发出了新芽，孩子们在草地上放风筝，老人坐在长椅上晒太阳。"
+    "图书馆每天早上八点开门，晚上十点关门，借书的时候需要带上借书证，每次最多可以借五本。"
+    "这家工厂去年生产了两万台机器，其中一半出口到欧洲和非洲，利润比前年提高了百分之十五。"
+    "医生建议他少吃油腻的食物，多喝水，每天坚持散步半个小时，注意休息，不要熬夜。"
+    "会议决定由张经理负责新产品的市场调查，李主任负责技术方案，下个月底以前提交报告。"
+    "山上的空气非常新鲜，我们沿着小路走到山顶，看见远处的村庄和一条弯弯曲曲的小河。"
+    "为了保护环境，城市里的垃圾要分类处理，废纸、塑料和玻璃都可以回收再利用。"
+    "他从小就喜欢读历史故事，长大以后考上了大学的历史系，现在是一名中学老师。"
+    "火车晚点了两个小时，车站的广播一遍又一遍地向旅客道歉，大家只好在候车室里等待。"
+    "这本词典收录了常用汉字和词语的读音、意义和用法，适合学生和外国朋友学习使用。"
 )
 ENGLISH_TEXT = (
     "The document camera photographs a page lying on the desk. The program finds the edges of "
@@ -169,6 +184,13 @@ def make_tuning_pages(work):
             file = work / f"tuning-{name}-{size}.png"
             image.save(file)
             files.append(("tuning", file, reference))
+    for index, (name, path) in enumerate(CHINESE_FONTS):
+        for size in (30, 40):
+            image, reference = render_page(CHINESE_TUNING_TEXT, path, size,
+                                           500 + index * 100 + size, False)
+            file = work / f"tuning-zh-{name}-{size}.png"
+            image.save(file)
+            files.append(("tuning-zh", file, reference))
     return files
 
 
@@ -246,7 +268,9 @@ def main():
     parser.add_argument("--no-tesseract", action="store_true")
     parser.add_argument("--show", action="store_true", help="print every recognized text")
     parser.add_argument("--tuning", action="store_true",
-                        help="also read a second English paragraph in two unseen faces")
+                        help="also read other paragraphs: English in two unseen faces, Chinese "
+                             "in the evaluation's fonts (tuning-zh), to tune parameters on text "
+                             "that is not the evaluation text")
     args = parser.parse_args()
     work = pathlib.Path(args.work)
     work.mkdir(parents=True, exist_ok=True)
