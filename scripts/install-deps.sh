@@ -25,6 +25,8 @@ packages=(
   tesseract-ocr tesseract-ocr-chi-sim
   # the English word list the OCR engine checks Latin words against
   wamerican
+  # the word list the OCR engine's Chinese language model is counted from
+  python3-jieba
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth poppler-utils img2pdf libtiff-tools
   libzint-dev zbar-tools python3-zxing-cpp python3-pil

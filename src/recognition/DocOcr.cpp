@@ -176,8 +176,11 @@ cv::Rect OnPage(const cv::Rect& rect, double scale) {
 
 bool CDocOCR::Initialize(const std::string& templatePath) {
     classifier_.Release();
+    languageModel_.reset();
     if (classifier_.LoadTemplate(templatePath)) {
-        LoadWordList((std::filesystem::path(templatePath).parent_path() / kWordListName).string());
+        const std::filesystem::path folder = std::filesystem::path(templatePath).parent_path();
+        LoadWordList((folder / kWordListName).string());
+        languageModel_ = CharacterBigrams::Load((folder / kLanguageModelName).string());
         return true;
     }
     std::cout << "[CDocOCR::Initialize] 初始化字符模板失败" << std::endl;
@@ -243,10 +246,11 @@ bool CDocOCR::RecognizeBlocks(const cv::Mat& image, std::vector<TextBlock>& bloc
 }
 
 std::string CDocOCR::RecognizeLine(const cv::Mat& lineImage, const cv::Mat& grayCrop) const {
-    // Classes asked for beyond the wanted ones, for cuts too narrow for Chinese characters.
-    constexpr int kNarrowAlternatives = 5;
+    // Classes asked for beyond the wanted ones, for cuts too narrow for Chinese characters and
+    // as the alternatives the language model weighs.
+    constexpr int kAlternatives = 5;
     const int wanted = std::max(1, candidatesPerCharacter);
-    const int n = std::max(wanted, kNarrowAlternatives);
+    const int n = std::max(wanted, kAlternatives);
     // A character image met again (the same columns read in the second pass below) is not
     // classified again.
     std::unordered_map<std::string, std::optional<Classification>> known;
@@ -271,11 +275,14 @@ std::string CDocOCR::RecognizeLine(const cv::Mat& lineImage, const cv::Mat& gray
         place->second = answer;
         return answer;
     };
+    // With a language model the items keep their alternatives for it; the segmentation is
+    // decoded on the wanted classes alone.
+    const std::size_t kept = languageModel_ ? static_cast<std::size_t>(n) : wanted;
     std::vector<LatticeItem> items =
-        BuildCandidateLattice(lineImage, grayCrop, classify, rejectDistance, wanted);
+        BuildCandidateLattice(lineImage, grayCrop, classify, rejectDistance, kept);
     if (items.empty())
         return {};
-    std::vector<LatticePath> paths = DecodeLattice(items);
+    std::vector<LatticePath> paths = DecodeLattice(FirstCandidates(items, wanted));
     if (paths.empty())
         return {};
     // The first reading tells the line's script: Chinese lines lose the cuts inside their
@@ -288,9 +295,11 @@ std::string CDocOCR::RecognizeLine(const cv::Mat& lineImage, const cv::Mat& gray
     } else {
         items = BuildCandidateLattice(lineImage, grayCrop, classify, rejectDistance, wanted, true);
     }
-    paths = DecodeLattice(items);
+    paths = DecodeLattice(FirstCandidates(items, wanted));
     if (paths.empty())
         return {};
+    if (chinese && languageModel_)
+        paths.front() = ChooseReading(paths, items, *languageModel_, languageModelWeighing);
     LatticePath& best = paths.front();
     if (!chinese) {
         // The classifier's classes for the columns of a rectangle (met before, so cached).

@@ -9,6 +9,8 @@
 // Thread rule: one thread per object; the progress callback runs on that thread.
 #pragma once
 
+#include "recognition/CharacterBigrams.h"
+#include "recognition/LanguageModelChoice.h"
 #include "recognition/OcrClassifierHandle.h"
 #include "recognition/ReadingOrder.h"
 #include "recognition/WordList.h"
@@ -16,6 +18,7 @@
 #include <opencv2/core.hpp>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,8 +33,11 @@ public:
 
     // Loads the template, replacing any classifier; on failure writes a log line to standard
     // output and returns false. The English word list beside the template (kWordListName), when
-    // there is a usable one, is loaded too.
+    // there is a usable one, is loaded too, and so is the Chinese language model
+    // (kLanguageModelName); without it Chinese lines are read from the classifier's first
+    // classes alone.
     bool Initialize(const std::string& templatePath);
+    bool HasLanguageModel() const { return languageModel_.has_value(); }
     // Loads the English word list Latin lines are checked against; false (and no list) when
     // the file is missing or damaged. Reading works without a list.
     bool LoadWordList(const std::string& path);
@@ -50,12 +56,14 @@ public:
     double rejectDistance = 0.32;
     int candidatesPerCharacter = 1;
     int thresholdOffset = 25;
+    LanguageModelWeighing languageModelWeighing;
 
 private:
     std::string RecognizeLine(const cv::Mat& lineImage, const cv::Mat& grayCrop) const;
 
     OcrClassifierHandle classifier_;
     WordList words_;
+    std::optional<CharacterBigrams> languageModel_;
 };
 
 }  // namespace lumigrab::ocr

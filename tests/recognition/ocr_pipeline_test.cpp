@@ -648,7 +648,7 @@ TEST(CandidateLattice, OverhangingLettersAreCutWhereTheirPiecesMeet) {
 }
 
 LatticeItem Item(int left, int right, const std::string& text, double score) {
-    return LatticeItem{cv::Rect(left, 0, right - left + 1, 10), 1 - score, {{text, score}}};
+    return LatticeItem{cv::Rect(left, 0, right - left + 1, 10), 1 - score, {{text, score}}, {}};
 }
 
 TEST(LatticeDecoder, BestMeanScoreChoosesTheSegmentation) {
