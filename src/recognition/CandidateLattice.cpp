@@ -161,9 +161,8 @@ int CutBetweenLetters(const cv::Mat& segmentInk, const std::vector<int>& profile
 
 }  // namespace
 
-std::vector<int> TouchingLettersCuts(const cv::Mat& lineImage, int left, int right,
-                                     std::size_t most) {
-    const std::vector<int> profile = PairProfile(lineImage);
+std::vector<int> TouchingLettersCuts(const cv::Mat& lineImage, const std::vector<int>& profile,
+                                     int left, int right, std::size_t most) {
     std::vector<int> cuts = {CutBetweenLetters(lineImage.colRange(left, right + 1), profile, left)};
     const int margin = std::max(1, (right - left + 1) / 4);
     std::vector<int> minima;

@@ -71,8 +71,9 @@ std::vector<LatticeItem> BuildCandidateLattice(const cv::Mat& lineImage, const c
 // a segment at, then the other local minima of the column profile away from the ends, lowest
 // first (letters joined by a stroke, as t and h by the t's bar, part at a thin stroke that is
 // not the thinnest), `most` in all.
-std::vector<int> TouchingLettersCuts(const cv::Mat& lineImage, int left, int right,
-                                     std::size_t most);
+// `profile` is the line image's PairProfile.
+std::vector<int> TouchingLettersCuts(const cv::Mat& lineImage, const std::vector<int>& profile,
+                                     int left, int right, std::size_t most);
 
 // The cuts inside an accepted Chinese character are its radicals and strokes. Simple shapes
 // such as a bar, a bracket or an i match any single stroke closely, so left in the lattice

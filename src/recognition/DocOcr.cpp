@@ -322,13 +322,17 @@ std::string CDocOCR::RecognizeLine(const cv::Mat& lineImage, const cv::Mat& gray
         SpellingRules rules;
         rules.rejectDistance = rejectDistance;
         // Touching letters cut apart: each part's rectangle is its ink's rows in its columns.
+        std::vector<int> profile;  // the line's, when a split first needs it
         auto split = [&](const cv::Rect& rect) {
             // Cuts tried per run of columns: each costs two classifications, on words not in
             // the list only.
-            constexpr std::size_t kCutsTried = 3;
+            constexpr std::size_t kCutsTried = 2;
             std::vector<ColumnReading> parts;
             const int last = rect.x + rect.width - 1;
-            for (const int cut : TouchingLettersCuts(lineImage, rect.x, last, kCutsTried)) {
+            if (profile.empty())
+                profile = PairProfile(lineImage);
+            for (const int cut :
+                 TouchingLettersCuts(lineImage, profile, rect.x, last, kCutsTried)) {
                 for (const auto& [left, right] :
                      {std::pair{rect.x, cut - 1}, std::pair{cut, last}}) {
                     std::vector<cv::Point> ink;

@@ -206,15 +206,25 @@ private:
 // lattice's cuts of touching letters).
 constexpr double kTwoLettersShare = 0.5;
 
-// The readings wide enough for two letters that no other reading starts inside: ink the
-// lattice never cut.
+// A run of columns read as a letter this close is that letter: touching letters read as one
+// lie farther from it (fi read as h or n, li as h, at 0.17 and more on rendered pages), and
+// each cut tried costs two classifications.
+constexpr double kWellReadLetter = 0.15;
+
+bool WellReadLetter(const ColumnReading& reading) {
+    return !reading.classes.empty() && IsLetter(reading.classes.front()) &&
+           reading.distances.front() < kWellReadLetter;
+}
+
+// The readings wide enough for two letters, not read well as one, that no other reading
+// starts inside: ink the lattice never cut.
 std::vector<ColumnReading> WholeRuns(const std::vector<ColumnReading>& readings, int charHeight) {
     std::vector<ColumnReading> whole;
     for (const ColumnReading& reading : readings) {
         const bool cut = std::any_of(readings.begin(), readings.end(), [&](const ColumnReading& o) {
             return o.rect.x > reading.rect.x && o.rect.x <= Right(reading.rect);
         });
-        if (!cut && reading.rect.width >= kTwoLettersShare * charHeight)
+        if (!cut && reading.rect.width >= kTwoLettersShare * charHeight && !WellReadLetter(reading))
             whole.push_back(reading);
     }
     return whole;

@@ -400,7 +400,7 @@ TEST(CandidateLattice, TouchingLettersPartBetweenTheirStemsAlsoWhereNotThinnest)
     line(cv::Rect(7, 5, 6, 3)).setTo(255);
     line(cv::Rect(13, 5, 8, 20)).setTo(255);
     line(cv::Rect(16, 6, 2, 19)).setTo(0);  // leaves one row over the notch
-    const std::vector<int> cuts = TouchingLettersCuts(line, 2, 20, 3);
+    const std::vector<int> cuts = TouchingLettersCuts(line, PairProfile(line), 2, 20, 3);
     ASSERT_FALSE(cuts.empty());
     EXPECT_LE(cuts.size(), 3u);
     EXPECT_TRUE(std::any_of(cuts.begin(), cuts.end(), [](int c) { return c >= 7 && c <= 13; }))
@@ -410,7 +410,7 @@ TEST(CandidateLattice, TouchingLettersPartBetweenTheirStemsAlsoWhereNotThinnest)
         EXPECT_LT(c, 20);
         EXPECT_EQ(std::count(cuts.begin(), cuts.end(), c), 1) << "each cut once";
     }
-    EXPECT_EQ(TouchingLettersCuts(line, 2, 20, 1).size(), 1u);
+    EXPECT_EQ(TouchingLettersCuts(line, PairProfile(line), 2, 20, 1).size(), 1u);
 }
 
 TEST(CandidateLattice, CharacterHeightIsTheEighthTallest) {

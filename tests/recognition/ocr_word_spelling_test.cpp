@@ -253,6 +253,22 @@ TEST(SpelledWords, WordsApartAreCheckedOneByOne) {
     EXPECT_EQ(pieces, (std::vector<std::string>{"t", "h", "e", "t", "h", "e", "n"}));
 }
 
+TEST(SpelledWords, OnlyInkReadPoorlyIsTriedCut) {
+    // "tbe": the b read fairly (no list word without it), t and e well.
+    std::vector<std::string> pieces = {"t", "b", "e"};
+    std::vector<cv::Rect> rects = {LetterRect(0), LetterRect(1), LetterRect(2)};
+    const std::vector<ColumnReading> readings = {Reading(rects[0], {{"t", 0.02}}),
+                                                 Reading(rects[1], {{"b", 0.20}, {"6", 0.3}}),
+                                                 Reading(rects[2], {{"e", 0.02}})};
+    std::vector<int> cutAt;
+    const LetterSplitter split = [&](const cv::Rect& rect) {
+        cutAt.push_back(rect.x);
+        return std::vector<ColumnReading>{};
+    };
+    Spell(pieces, rects, readings, split, SmallList());
+    EXPECT_EQ(cutAt, std::vector<int>{rects[1].x});
+}
+
 TEST(SpelledWords, WithoutAListNothingChanges) {
     std::vector<std::string> pieces = {"t", "b", "e"};
     std::vector<cv::Rect> rects = {LetterRect(0), LetterRect(1), LetterRect(2)};
