@@ -1,6 +1,7 @@
 #include "recognition/MqdfClassifier.h"
 
 #include "recognition/DotProduct.h"
+#include "recognition/NearestMeans.h"
 #include "recognition/OcrNames.h"
 #include "recognition/TemplateRecords.h"
 #include "recognition/TemplateTags.h"
@@ -127,11 +128,12 @@ bool COCRMQDF::LoadRecords(const std::string& path) {
     if (path_.transform && !models_.empty() &&
         static_cast<std::size_t>(path_.transform->Rows()) != dims)
         return false;
-    meanTable_.resize(models_.size() * dims);
-    float* table = meanTable_.data();
+    std::vector<float> means(models_.size() * dims);
+    float* table = means.data();
     for (const MqdfClassModel& model : models_)
         table = std::transform(model.mean.begin(), model.mean.end(), table,
                                [](double value) { return static_cast<float>(value); });
+    meanTable_ = NearestMeanTable(std::move(means), dims);
     eigenvectors_.resize(models_.size());
     eigenvectorStates_ = std::make_unique<std::atomic<EigenvectorState>[]>(models_.size());
     for (std::size_t i = 0; i < models_.size(); ++i)
@@ -170,7 +172,7 @@ void COCRMQDF::Release() {
     path_.Clear();
     models_.clear();
     codes_.clear();
-    meanTable_.clear();
+    meanTable_ = {};
     eigenvectors_.clear();
     eigenvectorStates_.reset();
     file_.Close();
@@ -189,16 +191,13 @@ bool COCRMQDF::RecognizeChar(const std::uint8_t* pixels, int width, int height, 
     TplMatrix column = *x;
     column.Reshape(static_cast<int>(column.Count()), 1);
 
-    // Coarse stage: the C nearest means, earlier classes first on equal distances. It compares
-    // the vector with every class, so it runs on floats stored one class after another.
+    // Coarse stage: the C nearest means under the template's distance, earlier classes first
+    // on equal distances.
     const std::size_t wanted = std::min<std::size_t>(std::max(20, n), models_.size());
     const std::size_t dims = column.Count();
     const std::vector<float> vector(column.F64(), column.F64() + dims);
-    std::vector<std::pair<double, std::size_t>> coarse(models_.size());
-    for (std::size_t i = 0; i < models_.size(); ++i)
-        coarse[i] = {path_.distance->Compute(meanTable_.data() + i * dims, vector.data(), dims), i};
-    std::partial_sort(coarse.begin(), coarse.begin() + wanted, coarse.end());
-    coarse.resize(wanted);
+    const std::vector<std::pair<double, std::size_t>> coarse =
+        meanTable_.Nearest(*path_.distance, vector.data(), wanted);
 
     // Fine stage: the discriminant decides, the coarse distance breaks ties.
     struct Candidate {

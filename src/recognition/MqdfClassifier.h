@@ -12,6 +12,7 @@
 #pragma once
 
 #include "recognition/FeaturePath.h"
+#include "recognition/NearestMeans.h"
 #include "recognition/OcrInterface.h"
 #include "recognition/TemplateFile.h"
 #include "recognition/TemplateRecords.h"
@@ -62,8 +63,8 @@ private:
     TemplateFile file_;
     std::vector<MqdfClassModel> models_;
     std::vector<std::string> codes_;  // two bytes each, parallel to models_
-    // The class means as floats, one after another in class order, for the coarse stage.
-    std::vector<float> meanTable_;
+    // The class means as floats, in class order, for the coarse stage.
+    NearestMeanTable meanTable_;
     // Parallel to models_: the eigenvectors once read, and whether they are. A class is read
     // under the lock; its state is published last, so readers of a read class need no lock.
     std::vector<std::vector<double>> eigenvectors_;

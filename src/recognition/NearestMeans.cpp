@@ -1,0 +1,128 @@
+#include "recognition/NearestMeans.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lumigrab::ocr {
+
+namespace {
+
+// Rounded query values are kept within this bound, and rounded tables to this many
+// dimensions, so that a class's sum of squared differences fits 32 bits: 1024 dimensions of
+// (1024 + 127)^2 stay below 2^31. The differences fit 16 bits.
+constexpr int kMostRoundedValue = 1024;
+constexpr std::size_t kMostRoundedDims = 1024;
+// Relative slack for the float sums of the exact distances, whose rounding stays below a
+// millionth of the distance; a class is passed over only when far beyond it.
+constexpr double kFloatSlack = 1e-4;
+
+// The first `wanted` of `candidates` in (distance, class) order.
+std::vector<std::pair<double, std::size_t>> FirstInOrder(
+    std::vector<std::pair<double, std::size_t>> candidates, std::size_t wanted) {
+    wanted = std::min(wanted, candidates.size());
+    std::partial_sort(candidates.begin(), candidates.begin() + wanted, candidates.end());
+    candidates.resize(wanted);
+    return candidates;
+}
+
+}  // namespace
+
+NearestMeanTable::NearestMeanTable(std::vector<float> means, std::size_t dims)
+    : means_(std::move(means)), dims_(dims) {
+    if (dims_ == 0 || dims_ > kMostRoundedDims)
+        return;
+    double largest = 0.0;
+    for (const float value : means_) {
+        if (!std::isfinite(value))
+            return;
+        largest = std::max(largest, std::fabs(static_cast<double>(value)));
+    }
+    if (largest == 0.0)
+        return;
+    step_ = largest / 127.0;
+    rounded_.resize(means_.size());
+    for (std::size_t i = 0; i < Classes(); ++i) {
+        double error = 0.0;
+        for (std::size_t j = 0; j < dims_; ++j) {
+            const double value = means_[i * dims_ + j];
+            const double steps = std::clamp(std::round(value / step_), -127.0, 127.0);
+            rounded_[i * dims_ + j] = static_cast<std::int8_t>(steps);
+            error += (value - steps * step_) * (value - steps * step_);
+        }
+        roundingError_ = std::max(roundingError_, std::sqrt(error));
+    }
+}
+
+std::vector<std::pair<double, std::size_t>> NearestMeanTable::Nearest(
+    const CDistanceMeasurer& measure, const float* vector, std::size_t wanted) const {
+    wanted = std::min(wanted, Classes());
+    if (wanted == 0)
+        return {};
+    const bool finite =
+        std::all_of(vector, vector + dims_, [](float value) { return std::isfinite(value); });
+    if (rounded_.empty() || !finite ||
+        dynamic_cast<const CL2DistanceMeasurerImp*>(&measure) == nullptr)
+        return NearestOfAll(measure, vector, wanted);
+    return NearestUnderL2(measure, vector, wanted);
+}
+
+std::vector<std::pair<double, std::size_t>> NearestMeanTable::NearestOfAll(
+    const CDistanceMeasurer& measure, const float* vector, std::size_t wanted) const {
+    std::vector<std::pair<double, std::size_t>> all(Classes());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = {measure.Compute(means_.data() + i * dims_, vector, dims_), i};
+    return FirstInOrder(std::move(all), wanted);
+}
+
+std::vector<std::pair<double, std::size_t>> NearestMeanTable::NearestUnderL2(
+    const CDistanceMeasurer& measure, const float* vector, std::size_t wanted) const {
+    const std::size_t classes = Classes();
+    // The vector in the same steps, and how far that rounding moved it.
+    std::vector<std::int16_t> query(dims_);
+    double queryError = 0.0;
+    for (std::size_t j = 0; j < dims_; ++j) {
+        const double steps =
+            std::clamp(std::round(vector[j] / step_), static_cast<double>(-kMostRoundedValue),
+                       static_cast<double>(kMostRoundedValue));
+        query[j] = static_cast<std::int16_t>(steps);
+        queryError += (vector[j] - steps * step_) * (vector[j] - steps * step_);
+    }
+    queryError = std::sqrt(queryError);
+
+    // Squared distances between the rounded vectors, in steps squared; exact in integers.
+    std::vector<std::pair<std::int32_t, std::size_t>> rounded(classes);
+    for (std::size_t i = 0; i < classes; ++i) {
+        const std::int8_t* mean = rounded_.data() + i * dims_;
+        std::int32_t sum = 0;
+        // Differences fit 16 bits, so the products add up pairwise in vector registers.
+        for (std::size_t j = 0; j < dims_; ++j) {
+            const auto difference = static_cast<std::int16_t>(query[j] - mean[j]);
+            sum += difference * difference;
+        }
+        rounded[i] = {sum, i};
+    }
+
+    // The classes nearest when rounded, compared exactly, bound the distance of the wanted
+    // ones from above.
+    std::nth_element(rounded.begin(), rounded.begin() + (wanted - 1), rounded.end());
+    double bound = 0.0;
+    for (std::size_t k = 0; k < wanted; ++k) {
+        const std::size_t i = rounded[k].second;
+        bound = std::max<double>(bound, measure.Compute(means_.data() + i * dims_, vector, dims_));
+    }
+    // By the triangle inequality a class's exact distance is at least its rounded one less
+    // both roundings; a class whose rounded distance exceeds this many steps squared is
+    // farther than `bound` and cannot be among the wanted.
+    const double reach =
+        (std::sqrt(bound * (1.0 + kFloatSlack)) + queryError + roundingError_) / step_;
+    const double mostSteps = reach * reach;
+
+    std::vector<std::pair<double, std::size_t>> candidates;
+    for (const auto& [sum, i] : rounded) {
+        if (sum <= mostSteps)
+            candidates.emplace_back(measure.Compute(means_.data() + i * dims_, vector, dims_), i);
+    }
+    return FirstInOrder(std::move(candidates), wanted);
+}
+
+}  // namespace lumigrab::ocr
