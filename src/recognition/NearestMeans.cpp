@@ -90,7 +90,10 @@ std::vector<std::pair<double, std::size_t>> NearestMeanTable::NearestUnderL2(
     queryError = std::sqrt(queryError);
 
     // Squared distances between the rounded vectors, in steps squared; exact in integers.
-    std::vector<std::pair<std::int32_t, std::size_t>> rounded(classes);
+    // Meanwhile a max-heap keeps the classes nearest when rounded.
+    std::vector<std::int32_t> sums(classes);
+    std::vector<std::pair<std::int32_t, std::size_t>> nearestRounded;
+    nearestRounded.reserve(wanted);
     for (std::size_t i = 0; i < classes; ++i) {
         const std::int8_t* mean = rounded_.data() + i * dims_;
         std::int32_t sum = 0;
@@ -99,17 +102,21 @@ std::vector<std::pair<double, std::size_t>> NearestMeanTable::NearestUnderL2(
             const auto difference = static_cast<std::int16_t>(query[j] - mean[j]);
             sum += difference * difference;
         }
-        rounded[i] = {sum, i};
+        sums[i] = sum;
+        if (nearestRounded.size() < wanted) {
+            nearestRounded.emplace_back(sum, i);
+            std::push_heap(nearestRounded.begin(), nearestRounded.end());
+        } else if (sum < nearestRounded.front().first) {
+            std::pop_heap(nearestRounded.begin(), nearestRounded.end());
+            nearestRounded.back() = {sum, i};
+            std::push_heap(nearestRounded.begin(), nearestRounded.end());
+        }
     }
 
-    // The classes nearest when rounded, compared exactly, bound the distance of the wanted
-    // ones from above.
-    std::nth_element(rounded.begin(), rounded.begin() + (wanted - 1), rounded.end());
+    // Those classes, compared exactly, bound the distance of the wanted ones from above.
     double bound = 0.0;
-    for (std::size_t k = 0; k < wanted; ++k) {
-        const std::size_t i = rounded[k].second;
+    for (const auto& [sum, i] : nearestRounded)
         bound = std::max<double>(bound, measure.Compute(means_.data() + i * dims_, vector, dims_));
-    }
     // By the triangle inequality a class's exact distance is at least its rounded one less
     // both roundings; a class whose rounded distance exceeds this many steps squared is
     // farther than `bound` and cannot be among the wanted.
@@ -118,8 +125,8 @@ std::vector<std::pair<double, std::size_t>> NearestMeanTable::NearestUnderL2(
     const double mostSteps = reach * reach;
 
     std::vector<std::pair<double, std::size_t>> candidates;
-    for (const auto& [sum, i] : rounded) {
-        if (sum <= mostSteps)
+    for (std::size_t i = 0; i < classes; ++i) {
+        if (sums[i] <= mostSteps)
             candidates.emplace_back(measure.Compute(means_.data() + i * dims_, vector, dims_), i);
     }
     return FirstInOrder(std::move(candidates), wanted);
