@@ -1,5 +1,7 @@
 #include "recognition/NearestMeans.h"
 
+#include "imaging/CpuClones.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,6 +17,23 @@ constexpr std::size_t kMostRoundedDims = 1024;
 // Relative slack for the float sums of the exact distances, whose rounding stays below a
 // millionth of the distance; a class is passed over only when far beyond it.
 constexpr double kFloatSlack = 1e-4;
+
+// Squared distances between the rounded query and each of `classes` rounded means, in steps
+// squared; exact in integers. The differences fit 16 bits, so the products add up pairwise in
+// vector registers. Most of a classification's time goes here.
+LUMIGRAB_BUILD_FOR_EACH_CPU
+void RoundedSquaredDistances(const std::int16_t* query, const std::int8_t* means,
+                             std::size_t classes, std::size_t dims, std::int32_t* sums) {
+    for (std::size_t i = 0; i < classes; ++i) {
+        const std::int8_t* mean = means + i * dims;
+        std::int32_t sum = 0;
+        for (std::size_t j = 0; j < dims; ++j) {
+            const auto difference = static_cast<std::int16_t>(query[j] - mean[j]);
+            sum += difference * difference;
+        }
+        sums[i] = sum;
+    }
+}
 
 // The first `wanted` of `candidates` in (distance, class) order.
 std::vector<std::pair<double, std::size_t>> FirstInOrder(
@@ -89,26 +108,18 @@ std::vector<std::pair<double, std::size_t>> NearestMeanTable::NearestUnderL2(
     }
     queryError = std::sqrt(queryError);
 
-    // Squared distances between the rounded vectors, in steps squared; exact in integers.
-    // Meanwhile a max-heap keeps the classes nearest when rounded.
     std::vector<std::int32_t> sums(classes);
+    RoundedSquaredDistances(query.data(), rounded_.data(), classes, dims_, sums.data());
+    // The classes nearest when rounded, in a max-heap.
     std::vector<std::pair<std::int32_t, std::size_t>> nearestRounded;
     nearestRounded.reserve(wanted);
     for (std::size_t i = 0; i < classes; ++i) {
-        const std::int8_t* mean = rounded_.data() + i * dims_;
-        std::int32_t sum = 0;
-        // Differences fit 16 bits, so the products add up pairwise in vector registers.
-        for (std::size_t j = 0; j < dims_; ++j) {
-            const auto difference = static_cast<std::int16_t>(query[j] - mean[j]);
-            sum += difference * difference;
-        }
-        sums[i] = sum;
         if (nearestRounded.size() < wanted) {
-            nearestRounded.emplace_back(sum, i);
+            nearestRounded.emplace_back(sums[i], i);
             std::push_heap(nearestRounded.begin(), nearestRounded.end());
-        } else if (sum < nearestRounded.front().first) {
+        } else if (sums[i] < nearestRounded.front().first) {
             std::pop_heap(nearestRounded.begin(), nearestRounded.end());
-            nearestRounded.back() = {sum, i};
+            nearestRounded.back() = {sums[i], i};
             std::push_heap(nearestRounded.begin(), nearestRounded.end());
         }
     }
