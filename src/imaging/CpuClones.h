@@ -7,6 +7,10 @@
     !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #define LUMIGRAB_BUILD_FOR_EACH_CPU \
     __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+// Floating-point loops whose results must not depend on the processor: AVX2 without FMA,
+// since a fused multiply-add rounds once where the baseline copy rounds twice.
+#define LUMIGRAB_BUILD_FOR_AVX2_SAME_ROUNDING __attribute__((target_clones("avx2", "default")))
 #else
 #define LUMIGRAB_BUILD_FOR_EACH_CPU
+#define LUMIGRAB_BUILD_FOR_AVX2_SAME_ROUNDING
 #endif

@@ -2,11 +2,24 @@
 
 #include "recognition/DotProduct.h"
 
+#include "imaging/CpuClones.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace lumigrab::ocr {
+
+namespace {
+
+// The k x d matrix `t` times the vector `x`.
+LUMIGRAB_BUILD_FOR_AVX2_SAME_ROUNDING
+void Project(const double* t, const double* x, int k, int d, double* projected) {
+    for (int i = 0; i < k; ++i)
+        projected[i] = DotProduct(t + static_cast<std::size_t>(i) * d, x, d);
+}
+
+}  // namespace
 
 bool HasInk(const std::uint8_t* pixels, int width, int height) {
     if (pixels == nullptr || width <= 0 || height <= 0)
@@ -28,10 +41,7 @@ std::optional<TplMatrix> FeaturePath::Vector(const std::uint8_t* pixels, int wid
         if (!feature.Reshape(d, 1))
             return std::nullopt;
         TplMatrix projected(kTplFloat64, k, 1);
-        const double* t = transform->F64();
-        const double* x = feature.F64();
-        for (int i = 0; i < k; ++i)
-            projected.F64()[i] = DotProduct(t + static_cast<std::size_t>(i) * d, x, d);
+        Project(transform->F64(), feature.F64(), k, d, projected.F64());
         feature = std::move(projected);
     }
     if (unitLength) {

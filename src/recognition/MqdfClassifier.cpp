@@ -1,5 +1,7 @@
 #include "recognition/MqdfClassifier.h"
 
+#include "imaging/CpuClones.h"
+
 #include "recognition/DotProduct.h"
 #include "recognition/NearestMeans.h"
 #include "recognition/OcrNames.h"
@@ -18,19 +20,32 @@ bool MqdfClassModel::Consistent() const {
            eigenvectors.Count() == k * dims && a != 0.0;
 }
 
-double MqdfClassModel::Discriminant(const double* x, const double* phi) const {
-    const std::size_t dims = mean.size();
+namespace {
+
+// g(x) for a model of k eigenvectors in `dims` dimensions: the fine stage's arithmetic, most of
+// it the k dot products.
+LUMIGRAB_BUILD_FOR_AVX2_SAME_ROUNDING
+double QuadraticDiscriminant(const double* x, const double* mean, const double* phi,
+                             const double* weights, std::size_t k, std::size_t dims, double a,
+                             double b) {
     thread_local std::vector<double> difference;
     difference.resize(dims);
     for (std::size_t i = 0; i < dims; ++i)
         difference[i] = x[i] - mean[i];
     const double squares = DotProduct(difference.data(), difference.data(), dims);
     double weighted = 0.0;
-    for (std::size_t j = 0; j < weights.size(); ++j) {
+    for (std::size_t j = 0; j < k; ++j) {
         const double projection = DotProduct(phi + j * dims, difference.data(), dims);
         weighted += weights[j] * projection * projection;
     }
     return (squares + weighted) / a + b;
+}
+
+}  // namespace
+
+double MqdfClassModel::Discriminant(const double* x, const double* phi) const {
+    return QuadraticDiscriminant(x, mean.data(), phi, weights.data(), weights.size(), mean.size(),
+                                 a, b);
 }
 
 bool COCRMQDF::Load(const std::string& path) {
