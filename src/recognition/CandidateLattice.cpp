@@ -98,6 +98,10 @@ bool ClearLead(const Classification& answer, const std::vector<std::size_t>& usa
 // thinnest column.
 int CutBetweenLetters(const cv::Mat& segmentInk, const std::vector<int>& profile, int offset) {
     const int width = segmentInk.cols;
+    // Specks of a noisy page make lines of one-pixel characters: a segment without a column
+    // inside its margins is cut in its middle.
+    if (width < 3)
+        return offset + width / 2;
     const int margin = std::max(1, width / 4);
     const int first = offset + margin;
     const int last = offset + width - margin;  // exclusive

@@ -620,6 +620,20 @@ INSTANTIATE_TEST_SUITE_P(Distances, ClassLead,
                              return std::string(info.param.name);
                          });
 
+TEST(CandidateLattice, LineOfSpecksIsCutWithoutReadingBesideIt) {
+    // A noisy page's line: specks two pixels wide and three high, so the character height is
+    // three pixels and each speck a one-column segment wide enough to be tried as touching
+    // letters.
+    cv::Mat line = cv::Mat::zeros(8, 60, CV_8UC1);
+    for (int c = 2; c < 56; c += 6)
+        line(cv::Rect(c, 2 + c % 3, 2, 3)).setTo(255);
+    const CharacterClassifier reject = [](const cv::Mat&) -> std::optional<Classification> {
+        return Classification{{kBox}, {0.9}};
+    };
+    // Each speck is rejected and cut at its only column, which leaves no ink to read.
+    EXPECT_TRUE(BuildCandidateLattice(line, line, reject, 0.32, 1, true).empty());
+}
+
 TEST(CandidateLattice, OverhangingLettersAreCutWhereTheirPiecesMeet) {
     // A letter whose tail runs under the start of a mark beside it, as y under a full stop:
     // one segment, two pieces of ink. The classifier knows a character whose largest piece
