@@ -338,9 +338,9 @@ std::vector<LatticeItem> BuildCandidateLattice(const cv::Mat& lineImage, const c
     // once more, the whole staying a candidate as the span of its two parts.
     const int touchingFrom = static_cast<int>(kTouchingLettersShare * *height);
     bool cut = false;
-    for (const ColumnSegment& s : cutTouchingLetters ? segments : std::vector<ColumnSegment>{}) {
+    for (const ColumnSegment& s : segments) {
         const int width = s.end - s.start + 1;
-        if (width < touchingFrom)
+        if (!cutTouchingLetters || width < touchingFrom)
             continue;
         cv::Rect rect;
         const std::optional<Classification> answer = read(s.start, s.end, rect);
