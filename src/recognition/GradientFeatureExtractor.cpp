@@ -93,9 +93,15 @@ TplMatrix CGradientFeatureExtractorImp::Extract(const TplMatrix& image, int) con
     const int zw = w / kZones;
     if (zh == 0 || zw == 0)
         return feature;
-    const std::vector<float> p = FramedIntensities(image);
+    // Read as doubles once: every pixel takes part in the gradients of its eight neighbours.
+    const std::vector<float> intensities = FramedIntensities(image);
+    const std::vector<double> p(intensities.begin(), intensities.end());
     const int stride = w + 2;
-    auto at = [&](int r, int c) { return static_cast<double>(p[r * stride + c]); };
+    auto at = [&](int r, int c) { return p[r * stride + c]; };
+    std::vector<ZoneShare> columnShares;
+    columnShares.reserve(w);
+    for (int c = 1; c <= w; ++c)
+        columnShares.push_back(ShareOfZones((c - 1 + 0.5) / zw));
     constexpr double kStep = 2.0 * std::numbers::pi / kDirections;
     const double sinStep = std::sin(kStep);
     static const std::array<UnitVector, kDirections + 1> directions = DirectionVectors();
@@ -120,7 +126,7 @@ TplMatrix CGradientFeatureExtractorImp::Extract(const TplMatrix& image, int) con
             const double shareNext = (from.cos * gy - from.sin * gx) / sinStep;
             const int next = (k + 1) % kDirections;
 
-            const ZoneShare cols = ShareOfZones((c - 1 + 0.5) / zw);
+            const ZoneShare& cols = columnShares[c - 1];
             const int zoneRows[2] = {rows.first, rows.second};
             const double rowWeights[2] = {rows.firstWeight, rows.secondWeight};
             const int zoneCols[2] = {cols.first, cols.second};
