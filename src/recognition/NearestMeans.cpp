@@ -59,12 +59,14 @@ NearestMeanTable::NearestMeanTable(std::vector<float> means, std::size_t dims)
     if (largest == 0.0)
         return;
     step_ = largest / 127.0;
+    // Any rounding does, since the error it leaves is measured.
+    const double perStep = 1.0 / step_;
     rounded_.resize(means_.size());
     for (std::size_t i = 0; i < Classes(); ++i) {
         double error = 0.0;
         for (std::size_t j = 0; j < dims_; ++j) {
             const double value = means_[i * dims_ + j];
-            const double steps = std::clamp(std::round(value / step_), -127.0, 127.0);
+            const double steps = std::clamp(std::nearbyint(value * perStep), -127.0, 127.0);
             rounded_[i * dims_ + j] = static_cast<std::int8_t>(steps);
             error += (value - steps * step_) * (value - steps * step_);
         }
@@ -98,10 +100,11 @@ std::vector<std::pair<double, std::size_t>> NearestMeanTable::NearestUnderL2(
     const std::size_t classes = Classes();
     // The vector in the same steps, and how far that rounding moved it.
     std::vector<std::int16_t> query(dims_);
+    const double perStep = 1.0 / step_;
     double queryError = 0.0;
     for (std::size_t j = 0; j < dims_; ++j) {
         const double steps =
-            std::clamp(std::round(vector[j] / step_), static_cast<double>(-kMostRoundedValue),
+            std::clamp(std::nearbyint(vector[j] * perStep), static_cast<double>(-kMostRoundedValue),
                        static_cast<double>(kMostRoundedValue));
         query[j] = static_cast<std::int16_t>(steps);
         queryError += (vector[j] - steps * step_) * (vector[j] - steps * step_);
