@@ -143,6 +143,15 @@ bool DotShaped(const cv::Rect& rect) {
     return rect.height <= 1.3 * rect.width;
 }
 
+// A comma's tail reaches below the baseline, while a full stop sits on it. Blur and
+// thresholding make a full stop taller than wide, so its shape alone does not tell it from a
+// comma; its bottom does (on rendered and real pages full stops end within a pixel of the
+// baseline, commas a tenth of the character height or more below it).
+bool HangsBelowBaseline(const cv::Rect& rect, int baseline, int charHeight) {
+    constexpr int kHangDivisor = 12;
+    return kHangDivisor * (rect.y + rect.height - baseline) > charHeight;
+}
+
 // The single-byte character corrected by its size and place in the line.
 char Corrected(char c, const cv::Rect& rect, int baseline, int charHeight, double capitalHeight,
                int digitHeight, bool letterNear, bool letterBetween) {
@@ -165,9 +174,9 @@ char Corrected(char c, const cv::Rect& rect, int baseline, int charHeight, doubl
     }
     const bool high = HighInLine(rect, baseline, charHeight);
     if (c == ',' || c == '\'' || c == '.') {
-        if (DotShaped(rect))
-            return high ? c : '.';
-        return high ? '\'' : ',';
+        if (high)
+            return DotShaped(rect) ? c : '\'';
+        return HangsBelowBaseline(rect, baseline, charHeight) ? ',' : '.';
     }
     return c;
 }
@@ -200,11 +209,12 @@ bool IsChinese(const std::vector<std::string>& pieces, std::size_t i) {
 }
 
 // Commas, apostrophes and single quotes differ in their place only: a tailed mark that hangs
-// at the bottom of the line is a comma, the full-width one between Chinese characters. A small
-// comma blurred or turned can also read as another mark (!, ), /): any punctuation mark no
-// taller than half the characters counts as tailed. Between Chinese characters a quote or tick
-// no taller than wide at the bottom is the enumeration comma, a short slanting stroke that
-// small print turns into a blot of the same shape.
+// at the bottom of the line is a comma, the full-width one between Chinese characters; in
+// Latin text one that sits on the baseline without hanging below it is a blurred full stop.
+// A small comma blurred or turned can also read as another mark (!, ), /): any punctuation
+// mark no taller than half the characters counts as tailed. Between Chinese characters a
+// quote or tick no taller than wide at the bottom is the enumeration comma, a short slanting
+// stroke that small print turns into a blot of the same shape.
 std::string CommaByPlace(const std::string& piece, bool chineseNear, const cv::Rect& rect,
                          int baseline, int charHeight) {
     static const std::string kTailedMarks[] = {",", "'", "`", "\xa1\xae", "\xa1\xaf", "\xa3\xac"};
@@ -221,7 +231,9 @@ std::string CommaByPlace(const std::string& piece, bool chineseNear, const cv::R
             std::find(std::begin(kTicks), std::end(kTicks), piece) != std::end(kTicks);
         return chineseNear && tick ? "\xa1\xa2" : piece;
     }
-    return chineseNear ? "\xa3\xac" : ",";
+    if (chineseNear)
+        return "\xa3\xac";
+    return HangsBelowBaseline(rect, baseline, charHeight) ? "," : ".";
 }
 
 // The Chinese full stop is a small ring at the bottom of the line, which reads as the letter o

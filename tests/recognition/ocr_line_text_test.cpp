@@ -167,6 +167,40 @@ INSTANTIATE_TEST_SUITE_P(
                               "\xd6\xd0\xa1\xa4"}),
     [](const ::testing::TestParamInfo<DotCase>& info) { return std::string(info.param.name); });
 
+// A small mark after a Latin letter, blurred taller than wide (6 by 10 on 40-pixel
+// characters): a comma when its bottom hangs below the baseline, a full stop when it sits on
+// it, whichever tailed mark the classifier took it for; high in the line an apostrophe.
+struct LatinMarkCase {
+    const char* name;
+    std::string mark;
+    int drop;  // bottom of the mark below the baseline; negative is above
+    std::string expected;
+};
+
+class LatinMark : public ::testing::TestWithParam<LatinMarkCase> {};
+
+TEST_P(LatinMark, IsAFullStopOnTheBaselineACommaBelowIt) {
+    Line line;
+    line.Add("n", 18, 28).Add(GetParam().mark, 6, 10, 2, GetParam().drop);
+    EXPECT_EQ(line.Text(), "n" + GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Marks, LatinMark,
+                         ::testing::Values(LatinMarkCase{"CommaOnBaseline", ",", 0, "."},
+                                           LatinMarkCase{"CommaOnePixelBelow", ",", 1, "."},
+                                           LatinMarkCase{"FullStopOnBaseline", ".", 0, "."},
+                                           LatinMarkCase{"ApostropheOnBaseline", "'", 0, "."},
+                                           LatinMarkCase{"LeftQuoteOnBaseline", "\xa1\xae", 0, "."},
+                                           LatinMarkCase{"RightQuoteOnBaseline", "\xa1\xaf", 0,
+                                                         "."},
+                                           LatinMarkCase{"CommaHanging", ",", 5, ","},
+                                           LatinMarkCase{"FullStopHanging", ".", 5, ","},
+                                           LatinMarkCase{"RightQuoteHanging", "\xa1\xaf", 4, ","},
+                                           LatinMarkCase{"CommaHigh", ",", -26, "'"}),
+                         [](const ::testing::TestParamInfo<LatinMarkCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // Words of short letters (18 wide, 28 high) and tall ones (l, t, f: 6 or 12 wide, 40 high)
 // spelled with single spaces between words.
 std::string Words(const std::string& words) {
