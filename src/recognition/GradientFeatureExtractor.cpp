@@ -107,13 +107,19 @@ TplMatrix CGradientFeatureExtractorImp::Extract(const TplMatrix& image, int) con
     static const std::array<UnitVector, kDirections + 1> directions = DirectionVectors();
     float* histogram = feature.F32();
 
+    // A row's gradients first, in a loop without branches that runs in vector registers.
+    std::vector<double> rowGx(w + 1), rowGy(w + 1);
     for (int r = 1; r <= h; ++r) {
         const ZoneShare rows = ShareOfZones((r - 1 + 0.5) / zh);
         for (int c = 1; c <= w; ++c) {
-            const double gy = (at(r + 1, c - 1) + 2 * at(r + 1, c) + at(r + 1, c + 1)) -
-                              (at(r - 1, c - 1) + 2 * at(r - 1, c) + at(r - 1, c + 1));
-            const double gx = (at(r - 1, c + 1) + 2 * at(r, c + 1) + at(r + 1, c + 1)) -
-                              (at(r - 1, c - 1) + 2 * at(r, c - 1) + at(r + 1, c - 1));
+            rowGy[c] = (at(r + 1, c - 1) + 2 * at(r + 1, c) + at(r + 1, c + 1)) -
+                       (at(r - 1, c - 1) + 2 * at(r - 1, c) + at(r - 1, c + 1));
+            rowGx[c] = (at(r - 1, c + 1) + 2 * at(r, c + 1) + at(r + 1, c + 1)) -
+                       (at(r - 1, c - 1) + 2 * at(r, c - 1) + at(r + 1, c - 1));
+        }
+        for (int c = 1; c <= w; ++c) {
+            const double gx = rowGx[c];
+            const double gy = rowGy[c];
             if (gx == 0.0 && gy == 0.0)
                 continue;
             // The gradient split between the directions k and k + 1 that enclose it, each
