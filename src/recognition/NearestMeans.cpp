@@ -24,15 +24,23 @@ constexpr double kFloatSlack = 1e-4;
 LUMIGRAB_BUILD_FOR_EACH_CPU
 void RoundedSquaredDistances(const std::int16_t* query, const std::int8_t* means,
                              std::size_t classes, std::size_t dims, std::int32_t* sums) {
-    for (std::size_t i = 0; i < classes; ++i) {
-        const std::int8_t* mean = means + i * dims;
-        std::int32_t sum = 0;
-        for (std::size_t j = 0; j < dims; ++j) {
-            const auto difference = static_cast<std::int16_t>(query[j] - mean[j]);
-            sum += difference * difference;
+    auto sumsOver = [&](std::size_t length) {
+        for (std::size_t i = 0; i < classes; ++i) {
+            const std::int8_t* mean = means + i * length;
+            std::int32_t sum = 0;
+            for (std::size_t j = 0; j < length; ++j) {
+                const auto difference = static_cast<std::int16_t>(query[j] - mean[j]);
+                sum += difference * difference;
+            }
+            sums[i] = sum;
         }
-        sums[i] = sum;
-    }
+    };
+    // The trained templates' length as a constant, which unrolls the inner loop.
+    constexpr std::size_t kTrainedDims = 128;
+    if (dims == kTrainedDims)
+        sumsOver(kTrainedDims);
+    else
+        sumsOver(dims);
 }
 
 // The first `wanted` of `candidates` in (distance, class) order.
