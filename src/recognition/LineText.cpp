@@ -16,6 +16,8 @@ constexpr std::string_view kSizeOnlyCase = "cosuvwxzCOSUVWXZ0";
 // height above which a size-only letter is a capital when the line has none of them.
 constexpr std::string_view kXHeightLetters = "aemnr";
 constexpr double kCapitalShare = 0.87;
+// Least height of a capital over the line's x-height (about 1.4 in Latin faces).
+constexpr double kCapitalOverXHeight = 1.2;
 // Gap between Latin characters, as a share of the character height, that separates words.
 constexpr double kWordGapShare = 0.3;
 // Share of the neighbouring digit's height from which a ring is the zero.
@@ -110,7 +112,7 @@ int HeightOfDigitBeside(const std::vector<std::string>& pieces, const std::vecto
 }
 
 // The height from which a size-only letter is a capital: halfway between the line's x-height
-// letters and its character height.
+// letters and its character height, and a fifth above the x-height at least.
 double CapitalHeight(const std::vector<std::string>& pieces, const std::vector<cv::Rect>& rects,
                      int charHeight) {
     std::vector<int> heights;
@@ -121,7 +123,10 @@ double CapitalHeight(const std::vector<std::string>& pieces, const std::vector<c
     if (heights.empty())
         return kCapitalShare * charHeight;
     std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
-    return (heights[heights.size() / 2] + charHeight) / 2.0;
+    const int xHeight = heights[heights.size() / 2];
+    // A short line of small letters may measure its character height at the x-height; a
+    // capital still stands clearly above the small letters.
+    return std::max((xHeight + charHeight) / 2.0, kCapitalOverXHeight * xHeight);
 }
 
 bool IsLetter(const std::vector<std::string>& pieces, std::size_t i) {

@@ -16,6 +16,7 @@ struct Line {
     std::vector<std::string> pieces;
     std::vector<cv::Rect> rects;
     int x = 0;
+    int charHeight = 40;
 
     // Places a character `height` high whose bottom is `drop` below the baseline, after a gap.
     Line& Add(const std::string& piece, int width, int height, int gap = 4, int drop = 0) {
@@ -25,13 +26,22 @@ struct Line {
         x += width;
         return *this;
     }
-    std::string Text() const { return ComposeLineText(pieces, rects, 40); }
+    std::string Text() const { return ComposeLineText(pieces, rects, charHeight); }
 };
 
 TEST(LineText, CaseOfSizeOnlyLettersFollowsTheirHeight) {
     Line line;
     line.Add("T", 20, 40).Add("a", 18, 28).Add("C", 18, 28).Add("c", 18, 40).Add("O", 18, 29);
     EXPECT_EQ(line.Text(), "TacCo");
+}
+
+TEST(LineText, SizeOnlyLettersStaySmallWhenTheLineHeightIsTheXHeight) {
+    // A line of one word of small letters, measured no taller than its x-height.
+    Line line;
+    line.charHeight = 28;
+    line.Add("n", 18, 28).Add("i", 8, 36).Add("n", 18, 28).Add("u", 18, 28).Add("t", 12, 34);
+    line.Add("e", 18, 28).Add("s", 16, 28).Add("C", 18, 38);
+    EXPECT_EQ(line.Text(), "ninutesC");
 }
 
 TEST(LineText, RoundLetterAmongDigitsIsZero) {
