@@ -283,6 +283,22 @@ std::optional<std::string> DotBetweenNeighbours(const std::vector<std::string>& 
     return std::nullopt;
 }
 
+// A speck no more than an eighth of the character height either way, touching a letter, is
+// a piece the segmentation broke off that letter (the tip of a W's serif), not a mark of its
+// own: the fonts' smallest marks, full stops and apostrophes, are larger.
+bool BrokenOffSpeck(const std::vector<std::string>& pieces, const std::vector<cv::Rect>& rects,
+                    std::size_t i, int charHeight) {
+    if (IsLatinOrDigit(pieces, i) || IsChinese(pieces, i) ||
+        8 * std::max(rects[i].width, rects[i].height) > charHeight)
+        return false;
+    const int mostGap = charHeight / 10;
+    const bool touchesBefore =
+        IsLetter(pieces, i - 1) && rects[i].x - (rects[i - 1].x + rects[i - 1].width) <= mostGap;
+    const bool touchesAfter =
+        IsLetter(pieces, i + 1) && rects[i + 1].x - (rects[i].x + rects[i].width) <= mostGap;
+    return touchesBefore || touchesAfter;
+}
+
 // The capital I and the small l share their shape in many fonts. English has no word of the l
 // alone, nor one that starts with an l before a consonant other than l or y, while I, In, If,
 // It, Is are common: an l so placed is the I.
@@ -321,7 +337,7 @@ std::string ComposeLineText(const std::vector<std::string>& pieces,
     int previous = -1;           // index of the last character written
     bool previousLatin = false;  // and whether it was written as a single-byte character
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-        if (pieces[i] == " ")
+        if (pieces[i] == " " || BrokenOffSpeck(pieces, rects, i, charHeight))
             continue;
         const bool chineseNear = IsChinese(pieces, i - 1) || IsChinese(pieces, i + 1);
         const int bottom = baseline.At(rects[i]);

@@ -260,6 +260,35 @@ TEST(LineText, MarksFollowTheBaselineOfATurnedLine) {
     EXPECT_EQ(line.Text(), "n," + std::string(10, 'n'));
 }
 
+// A speck read as a mark: broken off the letter it touches when no more than an eighth of the
+// character height either way, a mark of its own when larger or apart from letters.
+struct SpeckCase {
+    const char* name;
+    std::string mark;
+    int width, height, gap, drop;
+    std::string expected;
+};
+
+class Speck : public ::testing::TestWithParam<SpeckCase> {};
+
+TEST_P(Speck, TouchingALetterIsPartOfIt) {
+    const SpeckCase& speck = GetParam();
+    Line line;
+    line.Add("a", 18, 28, 4);
+    line.Add(speck.mark, speck.width, speck.height, 16, speck.drop);
+    line.Add("W", 34, 38, speck.gap);
+    EXPECT_EQ(line.Text(), speck.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Specks, Speck,
+    ::testing::Values(SpeckCase{"HighTouching", "'", 1, 4, 2, -30, "a W"},
+                      SpeckCase{"LowTouching", ".", 3, 3, 1, 0, "a W"},
+                      SpeckCase{"HighApart", "'", 1, 4, 12, -30, "a 'W"},
+                      SpeckCase{"ApostropheTouching", "'", 4, 9, 2, -30, "a 'W"},
+                      SpeckCase{"FullStopTouching", ".", 6, 6, 2, 0, "a .W"}),
+    [](const ::testing::TestParamInfo<SpeckCase>& info) { return std::string(info.param.name); });
+
 TEST(LineText, BracketInsideAWordIsASmallL) {
     Line inside;
     inside.Add("o", 18, 28).Add("]", 6, 40).Add("e", 18, 28);
