@@ -321,18 +321,52 @@ void CapitalIAtWordStarts(std::vector<std::string>& written) {
     }
 }
 
+// The small r's stem cut from its arm reads as the digit one. Digits stand as tall as
+// capitals, so a one no taller than the small letters, after a small letter and ending the
+// word, is the r. A mark right after it that reaches from the letters' top to below the
+// baseline is the r's arm joined to a comma (read as a semicolon or a bracket).
+std::vector<std::string> WithCutRsMended(const std::vector<std::string>& pieces,
+                                         const std::vector<cv::Rect>& rects,
+                                         const Baseline& baseline, double capitalHeight,
+                                         int charHeight) {
+    std::vector<std::string> mended = pieces;
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+        const bool afterSmallLetter = IsLetter(pieces, i - 1) &&
+                                      std::islower(static_cast<unsigned char>(pieces[i - 1][0])) &&
+                                      !SeparatesWords(rects[i - 1], rects[i], charHeight);
+        // A rejected piece next to it may be a letter of the same word.
+        const bool markAfter = i + 1 < pieces.size() && !IsLatinOrDigit(pieces, i + 1) &&
+                               !IsChinese(pieces, i + 1) && pieces[i + 1] != " ";
+        const bool wordEnds = i + 1 == pieces.size() || markAfter ||
+                              SeparatesWords(rects[i], rects[i + 1], charHeight);
+        if (pieces[i] != "1" || !afterSmallLetter || !wordEnds || rects[i].height >= capitalHeight)
+            continue;
+        mended[i][0] = 'r';  // the one byte of "1"
+        if (!markAfter)
+            continue;
+        const cv::Rect& mark = rects[i + 1];
+        const bool fromTheTop = 8 * std::abs(mark.y - rects[i].y) <= charHeight;
+        if (fromTheTop && HangsBelowBaseline(mark, baseline.At(mark), charHeight) &&
+            mark.x - (rects[i].x + rects[i].width) <= charHeight / 10)
+            mended[i + 1] = std::string(1, ',');
+    }
+    return mended;
+}
+
 }  // namespace
 
 bool SeparatesWords(const cv::Rect& left, const cv::Rect& right, int charHeight) {
     return right.x - (left.x + left.width) > kWordGapShare * charHeight;
 }
 
-std::string ComposeLineText(const std::vector<std::string>& pieces,
+std::string ComposeLineText(const std::vector<std::string>& read,
                             const std::vector<cv::Rect>& rects, int charHeight) {
     std::vector<std::string> written;  // characters and word spaces
-    if (pieces.empty())
+    if (read.empty())
         return {};
-    const Baseline baseline(pieces, rects, charHeight);
+    const Baseline baseline(read, rects, charHeight);
+    const std::vector<std::string> pieces =
+        WithCutRsMended(read, rects, baseline, CapitalHeight(read, rects, charHeight), charHeight);
     const double capitalHeight = CapitalHeight(pieces, rects, charHeight);
     int previous = -1;           // index of the last character written
     bool previousLatin = false;  // and whether it was written as a single-byte character

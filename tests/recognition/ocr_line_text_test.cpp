@@ -289,6 +289,40 @@ INSTANTIATE_TEST_SUITE_P(
                       SpeckCase{"FullStopTouching", ".", 6, 6, 2, 0, "a .W"}),
     [](const ::testing::TestParamInfo<SpeckCase>& info) { return std::string(info.param.name); });
 
+// The small r cut into its stem, read as a short one, and its arm, alone or joined to a comma
+// below it and read as another mark.
+struct CutRCase {
+    const char* name;
+    int oneHeight;
+    std::string after;  // the piece after the one, empty for none
+    int afterGap;
+    std::string expected;
+};
+
+class CutR : public ::testing::TestWithParam<CutRCase> {};
+
+TEST_P(CutR, ShortOneEndingASmallWordIsTheR) {
+    const CutRCase& cut = GetParam();
+    Line line;
+    line.Add("p", 18, 38, 4, 10).Add("e", 18, 28).Add("1", 8, cut.oneHeight);
+    if (cut.after == "a")
+        line.Add(cut.after, 18, 28, cut.afterGap);
+    else if (!cut.after.empty())  // the arm and the comma: from the letters' top to below
+        line.Add(cut.after, 10, 34, cut.afterGap, 6);
+    EXPECT_EQ(line.Text(), cut.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, CutR,
+    ::testing::Values(CutRCase{"AtLineEnd", 28, "", 0, "per"},
+                      CutRCase{"BeforeAWordGap", 28, "a", 16, "per a"},
+                      CutRCase{"ArmAndCommaAsSemicolon", 28, ";", 1, "per,"},
+                      CutRCase{"ArmAndCommaAsBracket", 28, "\xa1\xb3", 1, "per,"},
+                      CutRCase{"TallOneStays", 38, "", 0, "pe1"},
+                      CutRCase{"InsideAWordStays", 28, "a", 2, "pe1a"},
+                      CutRCase{"BeforeARejectedLetterStays", 28, " ", 1, "pe1"}),
+    [](const ::testing::TestParamInfo<CutRCase>& info) { return std::string(info.param.name); });
+
 TEST(LineText, BracketInsideAWordIsASmallL) {
     Line inside;
     inside.Add("o", 18, 28).Add("]", 6, 40).Add("e", 18, 28);
