@@ -230,6 +230,26 @@ std::vector<ColumnReading> WholeRuns(const std::vector<ColumnReading>& readings,
     return whole;
 }
 
+// Widths, in character heights, of a piece that may be the left part of a wide letter cut in
+// two (the m's first stem read as I or r), and of the two pieces joined.
+constexpr double kLeftPartShare = 0.6;
+constexpr double kWideLetterShare = 1.6;
+
+// The lattice may have kept only the cut path through a wide letter (m read as In or rn):
+// neighbouring pieces of the word whose left one is narrow and which together are no wider
+// than a wide letter, joined into one run of columns.
+std::vector<cv::Rect> JoinedNeighbours(const std::vector<cv::Rect>& rects, const Token& token,
+                                       int charHeight) {
+    std::vector<cv::Rect> joined;
+    for (std::size_t i = token.first; i + 1 < token.last; ++i) {
+        const cv::Rect both = rects[i] | rects[i + 1];
+        if (rects[i].width <= kLeftPartShare * charHeight &&
+            both.width <= kWideLetterShare * charHeight)
+            joined.push_back(both);
+    }
+    return joined;
+}
+
 // The classifier's distance for a piece as read: a rejected character costs the reject
 // distance, a rewritten one (no class of its reading) its reading's best.
 double DistanceAsRead(const std::string& piece, const cv::Rect& rect,
@@ -274,6 +294,11 @@ void SpellWords(std::vector<std::string>& pieces, std::vector<cv::Rect>& rects,
         for (const cv::Rect& cut : cuts) {
             if (cut.x >= left && Right(cut) <= right)
                 inWord.push_back(read(cut));
+        }
+        for (const cv::Rect& joined : JoinedNeighbours(rects, *token, charHeight)) {
+            if (std::none_of(inWord.begin(), inWord.end(),
+                             [&](const ColumnReading& r) { return r.rect == joined; }))
+                inWord.push_back(read(joined));
         }
         double sum = 0;
         for (std::size_t i = token->first; i < token->last; ++i)

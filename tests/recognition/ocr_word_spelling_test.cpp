@@ -269,6 +269,54 @@ TEST(SpelledWords, OnlyInkReadPoorlyIsTriedCut) {
     EXPECT_EQ(cutAt, std::vector<int>{rects[1].x});
 }
 
+// The lattice kept only the cut path through an m (its first stem read as I or r): the
+// narrow piece is read joined to its neighbour, though no cut of the lattice holds both.
+struct JoinCase {
+    const char* name;
+    std::string stem;
+    int stemWidth;
+    double mDistance;
+    std::string expected;
+};
+
+class CutWideLetter : public ::testing::TestWithParam<JoinCase> {};
+
+TEST_P(CutWideLetter, IsReadJoined) {
+    const JoinCase& c = GetParam();
+    const cv::Rect stem(0, 0, c.stemWidth, kCharHeight);
+    const cv::Rect rest(c.stemWidth + 1, 0, 16, kCharHeight);
+    const cv::Rect a(rest.x + kStep, 0, 16, kCharHeight), p(a.x + kStep, 0, 16, kCharHeight);
+    std::vector<ColumnReading> cut = {Reading(stem, {{c.stem, 0.04}}), Reading(rest, {{"n", 0.05}}),
+                                      Reading(a, {{"a", 0.02}}), Reading(p, {{"p", 0.02}})};
+    const ColumnReading joined = Reading(stem | rest, {{"m", c.mDistance}});
+    std::vector<cv::Rect> cuts;
+    for (const ColumnReading& reading : cut)
+        cuts.push_back(reading.rect);
+    const ColumnReader read = [&](const cv::Rect& rect) {
+        for (const ColumnReading& reading : cut) {
+            if (reading.rect == rect)
+                return reading;
+        }
+        return rect == joined.rect ? joined : ColumnReading{rect, {}, {}};
+    };
+    std::vector<std::string> pieces = {c.stem, "n", "a", "p"};
+    std::vector<cv::Rect> rects = cuts;
+    SpellWords(pieces, rects, cuts, read, kNoSplit, SmallList(), kCharHeight, SpellingRules{});
+    std::string text;
+    for (const std::string& piece : pieces)
+        text += piece;
+    EXPECT_EQ(text, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stems, CutWideLetter,
+                         ::testing::Values(JoinCase{"CapitalI", "I", 6, 0.07, "map"},
+                                           JoinCase{"SmallR", "r", 10, 0.07, "map"},
+                                           JoinCase{"WideLeftPieceStays", "D", 16, 0.07, "Dnap"},
+                                           JoinCase{"PoorlyReadMStays", "I", 6, 0.6, "Inap"}),
+                         [](const ::testing::TestParamInfo<JoinCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST(SpelledWords, WithoutAListNothingChanges) {
     std::vector<std::string> pieces = {"t", "b", "e"};
     std::vector<cv::Rect> rects = {LetterRect(0), LetterRect(1), LetterRect(2)};
