@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace lumigrab::ocr {
 
@@ -263,6 +264,25 @@ std::string FullStopByPlace(const std::string& piece, bool chineseNear, bool lat
     return piece;
 }
 
+// A full-width or Chinese mark beside Latin letters and digits and no Chinese character is
+// its ASCII look-alike: the classifier tells the two widths apart poorly on small ink.
+std::string LatinLookAlike(const std::string& piece) {
+    if (piece.size() != 2)
+        return piece;
+    const unsigned char lead = static_cast<unsigned char>(piece[0]);
+    const unsigned char trail = static_cast<unsigned char>(piece[1]);
+    if (lead == 0xA3 && trail >= 0xA1 && trail <= 0xFE)  // the full-width ASCII forms
+        return std::string(1, static_cast<char>(trail - 0x80));
+    static const std::pair<std::string_view, char> kMarks[] = {
+        {"\xa1\xae", '\''}, {"\xa1\xaf", '\''}, {"\xa1\xb0", '"'}, {"\xa1\xb1", '"'},
+        {"\xa1\xb2", '['},  {"\xa1\xb3", ']'},  {"\xa1\xb4", '<'}, {"\xa1\xb5", '>'}};
+    for (const auto& [mark, ascii] : kMarks) {
+        if (piece == mark)
+            return std::string(1, ascii);
+    }
+    return piece;
+}
+
 // Marks that blur makes taller than wide, told apart by their neighbours: a mark on the
 // baseline between two digits is the decimal point (the comma of "1,000" hangs below the
 // baseline); a dot on the baseline right after a Chinese character is the Chinese full stop,
@@ -384,6 +404,8 @@ std::string ComposeLineText(const std::vector<std::string>& read,
             piece = CommaByPlace(ChineseLookAlike(pieces, i, rects[i], charHeight, chineseNear),
                                  chineseNear, rects[i], bottom, charHeight);
             piece = FullStopByPlace(piece, chineseNear, latinNear, rects[i], bottom, charHeight);
+            if (latinNear && !chineseNear)
+                piece = LatinLookAlike(piece);
         }
         if (IsSingleByte(piece)) {
             const int digitHeight = HeightOfDigitBeside(pieces, rects, i);

@@ -211,6 +211,37 @@ INSTANTIATE_TEST_SUITE_P(Marks, LatinMark,
                              return std::string(info.param.name);
                          });
 
+// A full-width or Chinese mark after a Latin letter is its ASCII look-alike; between Chinese
+// characters it stays.
+struct LookAlikeCase {
+    const char* name;
+    std::string mark, ascii;
+};
+
+class FullWidthMark : public ::testing::TestWithParam<LookAlikeCase> {};
+
+TEST_P(FullWidthMark, InLatinTextIsItsAsciiLookAlike) {
+    const LookAlikeCase& c = GetParam();
+    Line latin;
+    latin.Add("n", 18, 28).Add(c.mark, 8, 28);
+    EXPECT_EQ(latin.Text(), "n" + c.ascii);
+    const std::string middle = "\xd6\xd0";
+    Line chinese;
+    chinese.Add(middle, 40, 40).Add(c.mark, 8, 28).Add(middle, 40, 40);
+    EXPECT_EQ(chinese.Text(), middle + c.mark + middle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Marks, FullWidthMark,
+                         ::testing::Values(LookAlikeCase{"Colon", "\xa3\xba", ":"},
+                                           LookAlikeCase{"ClosingParenthesis", "\xa3\xa9", ")"},
+                                           LookAlikeCase{"Semicolon", "\xa3\xbb", ";"},
+                                           LookAlikeCase{"ClosingTortoiseBracket", "\xa1\xb3", "]"},
+                                           LookAlikeCase{"ClosingDoubleQuote", "\xa1\xb1", "\""},
+                                           LookAlikeCase{"ClosingAngleBracket", "\xa1\xb5", ">"}),
+                         [](const ::testing::TestParamInfo<LookAlikeCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // Words of short letters (18 wide, 28 high) and tall ones (l, t, f: 6 or 12 wide, 40 high)
 // spelled with single spaces between words.
 std::string Words(const std::string& words) {
