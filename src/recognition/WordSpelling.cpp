@@ -235,17 +235,22 @@ std::vector<ColumnReading> WholeRuns(const std::vector<ColumnReading>& readings,
 constexpr double kLeftPartShare = 0.6;
 constexpr double kWideLetterShare = 1.6;
 
-// The lattice may have kept only the cut path through a wide letter (m read as In or rn):
-// neighbouring pieces of the word whose left one is narrow and which together are no wider
-// than a wide letter, joined into one run of columns.
-std::vector<cv::Rect> JoinedNeighbours(const std::vector<cv::Rect>& rects, const Token& token,
-                                       int charHeight) {
+// The lattice may have kept only the cut path through a wide letter (m read as In or rn, or
+// its first stem rejected with the letter before): runs of columns read side by side, the
+// left one narrow and both together no wider than a wide letter, joined into one.
+std::vector<cv::Rect> JoinedNeighbours(const std::vector<ColumnReading>& readings, int charHeight) {
+    const int mostGap = std::max(2, charHeight / 10);
     std::vector<cv::Rect> joined;
-    for (std::size_t i = token.first; i + 1 < token.last; ++i) {
-        const cv::Rect both = rects[i] | rects[i + 1];
-        if (rects[i].width <= kLeftPartShare * charHeight &&
-            both.width <= kWideLetterShare * charHeight)
-            joined.push_back(both);
+    for (const ColumnReading& left : readings) {
+        if (left.rect.width > kLeftPartShare * charHeight)
+            continue;
+        for (const ColumnReading& right : readings) {
+            const int gap = right.rect.x - Right(left.rect) - 1;
+            const cv::Rect both = left.rect | right.rect;
+            if (gap >= 0 && gap <= mostGap && both.width <= kWideLetterShare * charHeight &&
+                std::find(joined.begin(), joined.end(), both) == joined.end())
+                joined.push_back(both);
+        }
     }
     return joined;
 }
@@ -295,7 +300,7 @@ void SpellWords(std::vector<std::string>& pieces, std::vector<cv::Rect>& rects,
             if (cut.x >= left && Right(cut) <= right)
                 inWord.push_back(read(cut));
         }
-        for (const cv::Rect& joined : JoinedNeighbours(rects, *token, charHeight)) {
+        for (const cv::Rect& joined : JoinedNeighbours(inWord, charHeight)) {
             if (std::none_of(inWord.begin(), inWord.end(),
                              [&](const ColumnReading& r) { return r.rect == joined; }))
                 inWord.push_back(read(joined));

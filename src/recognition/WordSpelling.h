@@ -49,8 +49,8 @@ using LetterSplitter = std::function<std::vector<ColumnReading>(const cv::Rect&)
 // inside words not in the list, so a cache makes that cheap); `charHeight` the line's
 // character height (word gaps are measured with it). Inside a word not in the list, runs of
 // columns the lattice left whole that are wide enough for two letters are also read cut by
-// `split` (letters that touch: fi read as h or 6, li as h), and a narrow piece with its right
-// neighbour is read joined by `read` (an m cut into I and n). Replaced words take the
+// `split` (letters that touch: fi read as h or 6, li as h), and a narrow run of columns with
+// the one right beside it is read joined by `read` (an m cut into I and n). Replaced words take the
 // readings' rectangles. Without words in the list nothing changes.
 void SpellWords(std::vector<std::string>& pieces, std::vector<cv::Rect>& rects,
                 const std::vector<cv::Rect>& cuts, const ColumnReader& read,

@@ -317,6 +317,37 @@ INSTANTIATE_TEST_SUITE_P(Stems, CutWideLetter,
                              return std::string(info.param.name);
                          });
 
+TEST(SpelledWords, CutStemIsJoinedAlsoWhenTheLineShowsItWithTheLetterBefore) {
+    // "camera" with the a and the m's first stem chosen as one rejected piece and the m's rest
+    // read as n; the lattice also cut the a from the stem.
+    WordList list;
+    ASSERT_TRUE(list.Parse("lumigrab-words 1\ncamera\n"));
+    const cv::Rect c(0, 0, 12, kCharHeight), a(14, 0, 12, kCharHeight), stem(27, 0, 9, kCharHeight),
+        rest(37, 0, 16, kCharHeight), e(55, 0, 14, kCharHeight), r(71, 0, 10, kCharHeight),
+        a2(83, 0, 14, kCharHeight);
+    const std::vector<ColumnReading> known = {
+        Reading(c, {{"c", 0.02}}),    Reading(a | stem, {}),
+        Reading(a, {{"a", 0.05}}),    Reading(stem, {{"]", 0.10}}),
+        Reading(rest, {{"n", 0.05}}), Reading(stem | rest, {{"m", 0.07}}),
+        Reading(e, {{"e", 0.02}}),    Reading(r, {{"r", 0.02}}),
+        Reading(a2, {{"a", 0.02}})};
+    const ColumnReader read = [&](const cv::Rect& rect) {
+        for (const ColumnReading& reading : known) {
+            if (reading.rect == rect)
+                return reading;
+        }
+        return ColumnReading{rect, {}, {}};
+    };
+    const std::vector<cv::Rect> cuts = {c, a | stem, a, stem, rest, e, r, a2};
+    std::vector<std::string> pieces = {"c", " ", "n", "e", "r", "a"};
+    std::vector<cv::Rect> rects = {c, a | stem, rest, e, r, a2};
+    SpellWords(pieces, rects, cuts, read, kNoSplit, list, kCharHeight, SpellingRules{});
+    std::string text;
+    for (const std::string& piece : pieces)
+        text += piece;
+    EXPECT_EQ(text, "camera");
+}
+
 TEST(SpelledWords, WithoutAListNothingChanges) {
     std::vector<std::string> pieces = {"t", "b", "e"};
     std::vector<cv::Rect> rects = {LetterRect(0), LetterRect(1), LetterRect(2)};
