@@ -54,6 +54,31 @@ void AddMarksBesideTheRegion(cv::Mat& lineImage, const cv::Mat& characters, cons
     }
 }
 
+// A ruled line under a heading or across a form is no text: read as characters it becomes a
+// row of dots and dashes. A region is a rule when its ink is at least eight times as wide as
+// high and nearly all of it (nine tenths) is one piece reaching across nine tenths of the ink's
+// width; underlined text keeps its letters' ink beside the rule.
+bool IsRule(const cv::Mat& lineImage) {
+    constexpr int kLeastWidthToHeight = 8;
+    constexpr double kRuleShare = 0.9;
+    std::vector<cv::Point> points;
+    cv::findNonZero(lineImage, points);
+    if (points.empty())
+        return false;
+    const cv::Rect inkBox = cv::boundingRect(points);
+    if (inkBox.width < kLeastWidthToHeight * inkBox.height)
+        return false;
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(lineImage, labels, stats, centroids, 8);
+    int widest = 1;
+    for (int i = 2; i < count; ++i) {
+        if (stats.at<int>(i, cv::CC_STAT_WIDTH) > stats.at<int>(widest, cv::CC_STAT_WIDTH))
+            widest = i;
+    }
+    return stats.at<int>(widest, cv::CC_STAT_WIDTH) >= kRuleShare * inkBox.width &&
+           stats.at<int>(widest, cv::CC_STAT_AREA) >= kRuleShare * points.size();
+}
+
 }  // namespace
 
 cv::Mat StrokeContrast(const cv::Mat& gray, int m) {
@@ -189,7 +214,8 @@ std::vector<TextLine> FindTextLines(const cv::Mat& lineImage, const cv::Mat& cha
         cv::bitwise_and(characters(rect), mask, line.image);
         AddMarksBesideTheRegion(line.image, characters(rect), mask, claimed(rect));
         line.rect = rect;
-        found.push_back(std::move(line));
+        if (!IsRule(line.image))
+            found.push_back(std::move(line));
     }
     return found;
 }

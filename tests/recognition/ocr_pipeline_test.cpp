@@ -348,6 +348,19 @@ TEST(TextLines, SmallRegionBesideALineJoinsItOthersDrop) {
     EXPECT_LT(line.rect.br().y, 110) << "the number below stays out";
 }
 
+TEST(TextLines, RuleIsNoLineUnderlinedTextIs) {
+    // Ink 0 on paper 255: a rule 300 pixels long and 3 thick; below it a line of five 20 x 20
+    // blobs with a rule under them.
+    cv::Mat binary(200, 400, CV_8UC1, cv::Scalar(255));
+    binary(cv::Rect(40, 30, 300, 3)).setTo(0);
+    for (int i = 0; i < 5; ++i)
+        binary(cv::Rect(40 + 30 * i, 100, 20, 20)).setTo(0);
+    binary(cv::Rect(40, 121, 150, 2)).setTo(0);
+    const std::vector<TextLine> lines = FindTextLines(binary, binary);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].rect.contains({45, 105}));
+}
+
 TEST(TextLines, DotAboveAShortStemJoinsTheLineFarInkDoesNot) {
     // Ink 0 on paper 255. The line: a tall stem (rows 20 to 49) and four short ones (rows 32 to
     // 49). Only the character image holds a dot over the third short stem and, further up, a
