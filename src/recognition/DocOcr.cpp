@@ -101,6 +101,7 @@ bool Overlaps(const cv::Rect& rect, const std::vector<TextLine>& lines) {
 struct PageLines {
     std::vector<TextLine> lines;
     std::vector<bool> lightText;  // parallel to lines: light print on dark ground
+    std::vector<bool> halved;     // parallel to lines: found and read on the page halved
 };
 
 PageLines FindPageLines(const cv::Mat& gray, bool binaryInput, int thresholdOffset) {
@@ -114,6 +115,7 @@ PageLines FindPageLines(const cv::Mat& gray, bool binaryInput, int thresholdOffs
     }
     page.lines = FindTextLines(lineImage, characterImage);
     page.lightText.assign(page.lines.size(), false);
+    page.halved.assign(page.lines.size(), false);
     if (binaryInput || !HasDarkGround(gray))
         return page;
     // Light text on dark ground: its lines are found on the inverted page; what the normal
@@ -130,6 +132,7 @@ PageLines FindPageLines(const cv::Mat& gray, bool binaryInput, int thresholdOffs
         if (OnDarkGround(gray, line.rect) && !Overlaps(line.rect, page.lines)) {
             page.lines.push_back(std::move(line));
             page.lightText.push_back(true);
+            page.halved.push_back(false);
         }
     }
     return page;
@@ -170,6 +173,57 @@ cv::Rect OnPage(const cv::Rect& rect, double scale) {
     const int right = static_cast<int>(std::ceil((rect.x + rect.width) / scale));
     const int bottom = static_cast<int>(std::ceil((rect.y + rect.height) / scale));
     return {left, top, right - left, bottom - top};
+}
+
+// Large print (a heading with characters taller than about 44 pixels) has strokes wider than
+// the line threshold's block, so the line search finds only their rims, as strips of short
+// lines. On the page halved such a line reads like ordinary print. A halved line of tall
+// characters (at least 22 pixels there, the line no higher than 1.6 of them, three or more
+// pieces at least half that tall: letters, not a table's frame) takes the place of the lines
+// within it whose characters are smaller than three quarters of its own; when one within it
+// already has characters that tall, the page's own reading stands.
+void ReadLargePrintHalved(PageLines& page, const cv::Mat& halvedPage, int thresholdOffset) {
+    constexpr int kLargePrint = 22;
+    constexpr double kLineToCharacters = 1.6;
+    constexpr int kLeastLetters = 3;
+    constexpr double kRimShare = 0.75;
+    constexpr double kWithin = 0.8;
+    PageLines halved = FindPageLines(halvedPage, false, thresholdOffset);
+    for (std::size_t h = 0; h < halved.lines.size(); ++h) {
+        const TextLine& line = halved.lines[h];
+        const std::optional<int> height = EstimateCharHeight(line.image);
+        if (!height || *height < kLargePrint || line.rect.height > kLineToCharacters * *height)
+            continue;
+        cv::Mat labels, stats, centroids;
+        const int count = cv::connectedComponentsWithStats(line.image, labels, stats, centroids);
+        int letters = 0;
+        for (int i = 1; i < count; ++i)
+            letters += 2 * stats.at<int>(i, cv::CC_STAT_HEIGHT) >= *height ? 1 : 0;
+        if (letters < kLeastLetters)
+            continue;
+        const cv::Rect onPage = OnPage(line.rect, 0.5);
+        std::vector<std::size_t> rims;
+        bool readAlready = false;
+        for (std::size_t i = 0; i < page.lines.size(); ++i) {
+            const cv::Rect& rect = page.lines[i].rect;
+            if ((rect & onPage).area() < kWithin * rect.area())
+                continue;
+            if (EstimateCharHeight(page.lines[i].image).value_or(0) < kRimShare * 2 * *height)
+                rims.push_back(i);
+            else
+                readAlready = true;
+        }
+        if (readAlready)
+            continue;
+        for (auto i = rims.rbegin(); i != rims.rend(); ++i) {
+            page.lines.erase(page.lines.begin() + static_cast<std::ptrdiff_t>(*i));
+            page.lightText.erase(page.lightText.begin() + static_cast<std::ptrdiff_t>(*i));
+            page.halved.erase(page.halved.begin() + static_cast<std::ptrdiff_t>(*i));
+        }
+        page.lines.push_back(line);
+        page.lightText.push_back(halved.lightText[h]);
+        page.halved.push_back(true);
+    }
 }
 
 }  // namespace
@@ -221,6 +275,14 @@ bool CDocOCR::RecognizeBlocks(const cv::Mat& image, std::vector<TextBlock>& bloc
         cv::resize(spread, spread, cv::Size(), scale, scale, cv::INTER_CUBIC);
         page = FindPageLines(spread, binaryInput, thresholdOffset);
     }
+    cv::Mat grayHalved;
+    if (!binaryInput && scale == 1.0) {
+        cv::Mat spreadHalved;
+        cv::resize(spread, spreadHalved, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
+        ReadLargePrintHalved(page, spreadHalved, thresholdOffset);
+        if (std::find(page.halved.begin(), page.halved.end(), true) != page.halved.end())
+            cv::resize(gray, grayHalved, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
+    }
     const std::vector<TextLine>& lines = page.lines;
     const std::vector<bool>& lightText = page.lightText;
     if (!Continue(callback, 0.05, Utf8ToGbk("完成图像预处理，开始字符识别")))
@@ -228,12 +290,15 @@ bool CDocOCR::RecognizeBlocks(const cv::Mat& image, std::vector<TextBlock>& bloc
 
     for (std::size_t i = 0; i < lines.size(); ++i) {
         // The classifier wants the ink bright.
+        const cv::Mat& source = page.halved[i] ? grayHalved : gray;
+        const double lineScale = page.halved[i] ? scale / 2 : scale;
         cv::Mat grayCrop;
         if (lightText[i])
-            grayCrop = gray(lines[i].rect);
+            grayCrop = source(lines[i].rect);
         else
-            cv::bitwise_not(gray(lines[i].rect), grayCrop);
-        blocks.push_back({RecognizeLine(lines[i].image, grayCrop), OnPage(lines[i].rect, scale)});
+            cv::bitwise_not(source(lines[i].rect), grayCrop);
+        blocks.push_back(
+            {RecognizeLine(lines[i].image, grayCrop), OnPage(lines[i].rect, lineScale)});
         const double fraction = static_cast<double>(i + 1) / lines.size() * 0.95 + 0.05;
         char message[64];
         std::snprintf(message, sizeof message, "%.3f%%", fraction * 100);

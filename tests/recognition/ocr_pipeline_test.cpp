@@ -130,6 +130,29 @@ TEST_F(ShapeOcr, SmallPrintIsReadEnlargedAndPlacedOnThePage) {
     }
 }
 
+TEST_F(ShapeOcr, LargePrintIsReadHalvedAndPlacedOnThePage) {
+    // A heading of 96-pixel shapes with 8-pixel strokes, wider than the line threshold's block,
+    // above two rows of ordinary 40-pixel print.
+    cv::Mat page(420, 460, CV_8UC1, cv::Scalar(235));
+    const std::vector<Shape> heading = {Shape::Box, Shape::Cross, Shape::Box};
+    for (std::size_t i = 0; i < heading.size(); ++i)
+        page(cv::Rect(30 + 130 * static_cast<int>(i), 20, 96, 96)) -=
+            testing::ShapeInk(heading[i], 96);
+    const cv::Mat body = ShapePage({{Shape::Cross, Shape::Box}, {Shape::Box, Shape::Cross}});
+    body(cv::Rect(0, 0, body.cols, body.rows)).copyTo(page(cv::Rect(0, 150, body.cols, body.rows)));
+    std::vector<TextBlock> blocks;
+    ASSERT_TRUE(engine_.RecognizeBlocks(page, blocks, nullptr, false));
+    std::sort(blocks.begin(), blocks.end(),
+              [](const TextBlock& a, const TextBlock& b) { return a.rect.y < b.rect.y; });
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_EQ(blocks[0].text, kBox + kPlus + kBox);
+    const cv::Rect ink(30, 20, 2 * 130 + 96, 96);
+    EXPECT_EQ(blocks[0].rect & ink, ink);
+    EXPECT_LT(blocks[0].rect.height, 2 * 96);
+    EXPECT_EQ(blocks[1].text, kPlus + kBox);
+    EXPECT_EQ(blocks[2].text, kBox + kPlus);
+}
+
 TEST_F(ShapeOcr, StripTooSmallForALineRegionIsReadEnlarged) {
     // Two 12-pixel shapes on a strip of 44 x 18 pixels, less than one line region's area.
     cv::Mat strip(18, 44, CV_8UC1, cv::Scalar(235));
