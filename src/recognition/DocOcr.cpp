@@ -24,6 +24,8 @@ namespace {
 
 constexpr int kLineThresholdBlock = 11;
 constexpr int kStrokeLength = 5;
+// Character height on the page halved from which print is large (44 pixels on the page).
+constexpr int kLargePrintHalved = 22;
 
 // Asks the callback, when there is one, whether to go on.
 bool Continue(const OcrProgressCallback& callback, double fraction, const std::string& message) {
@@ -178,21 +180,21 @@ cv::Rect OnPage(const cv::Rect& rect, double scale) {
 // Large print (a heading with characters taller than about 44 pixels) has strokes wider than
 // the line threshold's block, so the line search finds only their rims, as strips of short
 // lines. On the page halved such a line reads like ordinary print. A halved line of tall
-// characters (at least 22 pixels there, the line no higher than 1.6 of them, three or more
+// characters (at least 22 pixels there, the line no higher than 1.6 of them, two or more
 // pieces at least half that tall: letters, not a table's frame) takes the place of the lines
 // within it whose characters are smaller than three quarters of its own; when one within it
 // already has characters that tall, the page's own reading stands.
 void ReadLargePrintHalved(PageLines& page, const cv::Mat& halvedPage, int thresholdOffset) {
-    constexpr int kLargePrint = 22;
     constexpr double kLineToCharacters = 1.6;
-    constexpr int kLeastLetters = 3;
+    constexpr int kLeastLetters = 2;
     constexpr double kRimShare = 0.75;
     constexpr double kWithin = 0.8;
     PageLines halved = FindPageLines(halvedPage, false, thresholdOffset);
     for (std::size_t h = 0; h < halved.lines.size(); ++h) {
         const TextLine& line = halved.lines[h];
         const std::optional<int> height = EstimateCharHeight(line.image);
-        if (!height || *height < kLargePrint || line.rect.height > kLineToCharacters * *height)
+        if (!height || *height < kLargePrintHalved ||
+            line.rect.height > kLineToCharacters * *height)
             continue;
         cv::Mat labels, stats, centroids;
         const int count = cv::connectedComponentsWithStats(line.image, labels, stats, centroids);
@@ -206,7 +208,7 @@ void ReadLargePrintHalved(PageLines& page, const cv::Mat& halvedPage, int thresh
         bool readAlready = false;
         for (std::size_t i = 0; i < page.lines.size(); ++i) {
             const cv::Rect& rect = page.lines[i].rect;
-            if ((rect & onPage).area() < kWithin * rect.area())
+            if (page.halved[i] || (rect & onPage).area() < kWithin * rect.area())
                 continue;
             if (EstimateCharHeight(page.lines[i].image).value_or(0) < kRimShare * 2 * *height)
                 rims.push_back(i);
@@ -269,20 +271,28 @@ bool CDocOCR::RecognizeBlocks(const cv::Mat& image, std::vector<TextBlock>& bloc
     cv::Mat gray = ToGray(image);
     cv::Mat spread = binaryInput ? gray : StretchContrast(gray);
     PageLines page = FindPageLines(spread, binaryInput, thresholdOffset);
-    const double scale = binaryInput ? 1.0 : Enlargement(page.lines, gray.size());
+    // A page too small to hold large print is not halved.
+    if (!binaryInput && std::min(spread.rows, spread.cols) >= 4 * kLargePrintHalved) {
+        cv::Mat spreadHalved;
+        cv::resize(spread, spreadHalved, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
+        ReadLargePrintHalved(page, spreadHalved, thresholdOffset);
+    }
+    // Small print is judged on the lines read at the page's own scale: the rims of large
+    // print, gone now, would have counted as small print. Enlarged, the page is searched again.
+    std::vector<TextLine> ownScale;
+    for (std::size_t i = 0; i < page.lines.size(); ++i) {
+        if (!page.halved[i])
+            ownScale.push_back(page.lines[i]);
+    }
+    const double scale = binaryInput ? 1.0 : Enlargement(ownScale, gray.size());
     if (scale > 1.0) {
         cv::resize(gray, gray, cv::Size(), scale, scale, cv::INTER_CUBIC);
         cv::resize(spread, spread, cv::Size(), scale, scale, cv::INTER_CUBIC);
         page = FindPageLines(spread, binaryInput, thresholdOffset);
     }
     cv::Mat grayHalved;
-    if (!binaryInput && scale == 1.0) {
-        cv::Mat spreadHalved;
-        cv::resize(spread, spreadHalved, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
-        ReadLargePrintHalved(page, spreadHalved, thresholdOffset);
-        if (std::find(page.halved.begin(), page.halved.end(), true) != page.halved.end())
-            cv::resize(gray, grayHalved, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
-    }
+    if (std::find(page.halved.begin(), page.halved.end(), true) != page.halved.end())
+        cv::resize(gray, grayHalved, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
     const std::vector<TextLine>& lines = page.lines;
     const std::vector<bool>& lightText = page.lightText;
     if (!Continue(callback, 0.05, Utf8ToGbk("完成图像预处理，开始字符识别")))

@@ -153,6 +153,22 @@ TEST_F(ShapeOcr, LargePrintIsReadHalvedAndPlacedOnThePage) {
     EXPECT_EQ(blocks[2].text, kBox + kPlus);
 }
 
+TEST_F(ShapeOcr, PageOfLargePrintOnlyIsReadHalved) {
+    // Two rows of 96-pixel shapes with 8-pixel strokes and nothing else, as on a slide: their
+    // rims alone would look like small print and have the page enlarged.
+    cv::Mat page(300, 460, CV_8UC1, cv::Scalar(235));
+    const std::vector<std::vector<Shape>> rows = {{Shape::Cross, Shape::Box, Shape::Cross},
+                                                  {Shape::Box, Shape::Box}};
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t i = 0; i < rows[r].size(); ++i)
+            page(cv::Rect(30 + 130 * static_cast<int>(i), 20 + 140 * static_cast<int>(r), 96,
+                          96)) -= testing::ShapeInk(rows[r][i], 96);
+    }
+    std::string text;
+    ASSERT_TRUE(engine_.Recognize(page, text, nullptr, false));
+    EXPECT_EQ(text, kPlus + kBox + kPlus + "\r\n" + kBox + kBox);
+}
+
 TEST_F(ShapeOcr, StripTooSmallForALineRegionIsReadEnlarged) {
     // Two 12-pixel shapes on a strip of 44 x 18 pixels, less than one line region's area.
     cv::Mat strip(18, 44, CV_8UC1, cv::Scalar(235));
