@@ -102,8 +102,10 @@ const Command kOcrCommand{
     "drawn on standard error when it is a terminal.\n"
     "  --template FILE  the character template (default: OCR_RLDA_LN_Gra.tpl beside the\n"
     "                   program, else in the installed data folder)\n"
-    "The Chinese language model OCR_LM_zh.dat is read from the template's folder when it is\n"
-    "there.\n"    "Exit status 1 when the template or an input cannot be read (named on standard error).\n",
+    "The Chinese language model OCR_LM_zh.dat and the English word list OCR_WORDS_en.txt are\n"
+    "read from the template's folder when they are there (the word list else from beside the\n"
+    "program).\n"
+    "Exit status 1 when the template or an input cannot be read (named on standard error).\n",
     RunOcr,
 };
 

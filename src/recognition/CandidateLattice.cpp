@@ -181,6 +181,20 @@ std::vector<int> TouchingLettersCuts(const cv::Mat& lineImage, const std::vector
     return cuts;
 }
 
+std::string CodeText(const std::string& code) {
+    return code[1] == '\0' ? code.substr(0, 1) : code;
+}
+
+cv::Rect InkOfColumns(const cv::Mat& lineImage, int left, int right) {
+    std::vector<cv::Point> ink;
+    if (right >= left)
+        cv::findNonZero(lineImage.colRange(left, right + 1), ink);
+    if (ink.empty())
+        return {};
+    const cv::Rect box = cv::boundingRect(ink);
+    return {left, box.y, right - left + 1, box.height};
+}
+
 void DropPiecesOfCharacters(std::vector<LatticeItem>& items, int charHeight) {
     std::vector<cv::Rect> characters;
     for (const LatticeItem& item : items) {
@@ -306,12 +320,9 @@ std::vector<LatticeItem> BuildCandidateLattice(const cv::Mat& lineImage, const c
 
     // The character of the columns left to right: its rectangle, and the classifier's answer.
     auto read = [&](int left, int right, cv::Rect& rect) -> std::optional<Classification> {
-        std::vector<cv::Point> ink;
-        cv::findNonZero(lineImage.colRange(left, right + 1), ink);
-        if (ink.empty())
+        rect = InkOfColumns(lineImage, left, right);
+        if (rect.empty())
             return std::nullopt;
-        const cv::Rect inkBox = cv::boundingRect(ink);
-        rect = cv::Rect(left, inkBox.y, right - left + 1, inkBox.height);
         return classify(PrepareCharImage(lineImage(rect), grayCrop(rect)));
     };
 
@@ -378,13 +389,12 @@ std::vector<LatticeItem> BuildCandidateLattice(const cv::Mat& lineImage, const c
             item.bestDistance = answer->distances[usable.empty() ? 0 : usable.front()];
             if (leads) {
                 const std::string& code = answer->codes[usable.front()];
-                item.candidates.push_back(
-                    {code[1] == '\0' ? code.substr(0, 1) : code, 1.0 - rejectDistance / 2});
+                item.candidates.push_back({CodeText(code), 1.0 - rejectDistance / 2});
             } else if (!usable.empty() && item.bestDistance < rejectDistance) {
                 for (const std::size_t k : usable) {
                     const std::string& code = answer->codes[k];
-                    item.candidates.push_back({code[1] == '\0' ? code.substr(0, 1) : code,
-                                               std::max(0.0, 1.0 - answer->distances[k])});
+                    item.candidates.push_back(
+                        {CodeText(code), std::max(0.0, 1.0 - answer->distances[k])});
                 }
             } else {
                 item.candidates.push_back({" ", 1.0 - rejectDistance});
@@ -392,7 +402,7 @@ std::vector<LatticeItem> BuildCandidateLattice(const cv::Mat& lineImage, const c
                     for (const std::size_t k : usable) {
                         const std::string& code = answer->codes[k];
                         item.guesses.push_back(
-                            {code[1] == '\0' ? code.substr(0, 1) : code,
+                            {CodeText(code),
                              1.0 - rejectDistance - (answer->distances[k] - item.bestDistance)});
                     }
                 }

@@ -36,6 +36,13 @@ struct Classification {
 };
 using CharacterClassifier = std::function<std::optional<Classification>(const cv::Mat&)>;
 
+// The candidate text of a two-byte class code: single-byte codes lose their padding zero.
+std::string CodeText(const std::string& code);
+
+// The rectangle of the ink in the line image's columns `left` to `right`: those columns, the
+// rows the ink spans; empty without ink.
+cv::Rect InkOfColumns(const cv::Mat& lineImage, int left, int right);
+
 // Height of the contour at index n / 8 of the heights sorted from the tallest; none without
 // contours.
 std::optional<int> EstimateCharHeight(const cv::Mat& lineImage);

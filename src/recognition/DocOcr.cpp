@@ -90,24 +90,24 @@ bool OnDarkGround(const cv::Mat& gray, const cv::Rect& rect) {
     return values.at<unsigned char>(0, static_cast<int>(values.total() / 2)) < 128;
 }
 
+struct PageLine {
+    TextLine text;
+    bool light = false;   // light print on dark ground
+    bool halved = false;  // found and read on the page halved
+};
+using PageLines = std::vector<PageLine>;
+
 // True when `rect` shares more than half of the smaller area with one of the lines.
-bool Overlaps(const cv::Rect& rect, const std::vector<TextLine>& lines) {
-    for (const TextLine& line : lines) {
-        const double common = (rect & line.rect).area();
-        if (common > 0.5 * std::min(rect.area(), line.rect.area()))
+bool Overlaps(const cv::Rect& rect, const PageLines& lines) {
+    for (const PageLine& line : lines) {
+        const double common = (rect & line.text.rect).area();
+        if (common > 0.5 * std::min(rect.area(), line.text.rect.area()))
             return true;
     }
     return false;
 }
 
-struct PageLines {
-    std::vector<TextLine> lines;
-    std::vector<bool> lightText;  // parallel to lines: light print on dark ground
-    std::vector<bool> halved;     // parallel to lines: found and read on the page halved
-};
-
 PageLines FindPageLines(const cv::Mat& gray, bool binaryInput, int thresholdOffset) {
-    PageLines page;
     cv::Mat characterImage = gray;
     cv::Mat lineImage = gray;
     if (!binaryInput) {
@@ -115,27 +115,23 @@ PageLines FindPageLines(const cv::Mat& gray, bool binaryInput, int thresholdOffs
         lineImage = AdaptiveThreshold(StrokeContrast(gray, kStrokeLength), kLineThresholdBlock,
                                       thresholdOffset);
     }
-    page.lines = FindTextLines(lineImage, characterImage);
-    page.lightText.assign(page.lines.size(), false);
-    page.halved.assign(page.lines.size(), false);
+    PageLines page;
+    for (TextLine& line : FindTextLines(lineImage, characterImage))
+        page.push_back({std::move(line)});
     if (binaryInput || !HasDarkGround(gray))
         return page;
     // Light text on dark ground: its lines are found on the inverted page; what the normal
     // pass finds there are the rims of the light strokes.
-    std::erase_if(page.lines,
-                  [&gray](const TextLine& line) { return OnDarkGround(gray, line.rect); });
-    page.lightText.assign(page.lines.size(), false);
+    std::erase_if(page,
+                  [&gray](const PageLine& line) { return OnDarkGround(gray, line.text.rect); });
     cv::Mat inverted;
     cv::bitwise_not(gray, inverted);
     for (TextLine& line :
          FindTextLines(AdaptiveThreshold(StrokeContrast(inverted, kStrokeLength),
                                          kLineThresholdBlock, thresholdOffset),
                        AdaptiveThreshold(inverted, kCharacterThresholdBlock, thresholdOffset))) {
-        if (OnDarkGround(gray, line.rect) && !Overlaps(line.rect, page.lines)) {
-            page.lines.push_back(std::move(line));
-            page.lightText.push_back(true);
-            page.halved.push_back(false);
-        }
+        if (OnDarkGround(gray, line.rect) && !Overlaps(line.rect, page))
+            page.push_back({std::move(line), true});
     }
     return page;
 }
@@ -144,16 +140,20 @@ PageLines FindPageLines(const cv::Mat& gray, bool binaryInput, int thresholdOffs
 // suit characters of about 30 pixels, and its detail to the classifier. A page whose lines'
 // median character height is below 22 pixels is read enlarged to about 30 pixels (at most
 // 2.5 times, and not beyond 16 megapixels). A strip lower than 22 pixels without any line is
-// small print too small to make a line region: it is read enlarged 2.5 times.
-double Enlargement(const std::vector<TextLine>& lines, const cv::Size& size) {
+// small print too small to make a line region: it is read enlarged 2.5 times. Only the lines
+// read at the page's own scale count: the rims of large print, replaced by halved lines, would
+// have counted as small print.
+double Enlargement(const PageLines& lines, const cv::Size& size) {
     constexpr int kSmallPrint = 22;
     constexpr double kWantedHeight = 30.0;
     constexpr double kMostEnlargement = 2.5;
     constexpr double kMostPixels = 16e6;
     std::vector<int> heights;
-    for (const TextLine& line : lines) {
-        if (const std::optional<int> height = EstimateCharHeight(line.image))
-            heights.push_back(*height);
+    for (const PageLine& line : lines) {
+        if (!line.halved) {
+            if (const std::optional<int> height = EstimateCharHeight(line.text.image))
+                heights.push_back(*height);
+        }
     }
     if (heights.empty())
         return size.height < kSmallPrint ? kMostEnlargement : 1.0;
@@ -189,9 +189,8 @@ void ReadLargePrintHalved(PageLines& page, const cv::Mat& halvedPage, int thresh
     constexpr int kLeastLetters = 2;
     constexpr double kRimShare = 0.75;
     constexpr double kWithin = 0.8;
-    PageLines halved = FindPageLines(halvedPage, false, thresholdOffset);
-    for (std::size_t h = 0; h < halved.lines.size(); ++h) {
-        const TextLine& line = halved.lines[h];
+    for (PageLine& halved : FindPageLines(halvedPage, false, thresholdOffset)) {
+        const TextLine& line = halved.text;
         const std::optional<int> height = EstimateCharHeight(line.image);
         if (!height || *height < kLargePrintHalved ||
             line.rect.height > kLineToCharacters * *height)
@@ -204,27 +203,20 @@ void ReadLargePrintHalved(PageLines& page, const cv::Mat& halvedPage, int thresh
         if (letters < kLeastLetters)
             continue;
         const cv::Rect onPage = OnPage(line.rect, 0.5);
-        std::vector<std::size_t> rims;
-        bool readAlready = false;
-        for (std::size_t i = 0; i < page.lines.size(); ++i) {
-            const cv::Rect& rect = page.lines[i].rect;
-            if (page.halved[i] || (rect & onPage).area() < kWithin * rect.area())
-                continue;
-            if (EstimateCharHeight(page.lines[i].image).value_or(0) < kRimShare * 2 * *height)
-                rims.push_back(i);
-            else
-                readAlready = true;
-        }
-        if (readAlready)
+        // The page's own lines within it: rims, or a reading of characters that tall.
+        auto within = [&](const PageLine& own) {
+            const cv::Rect& rect = own.text.rect;
+            return !own.halved && (rect & onPage).area() >= kWithin * rect.area();
+        };
+        auto rim = [&](const PageLine& own) {
+            return EstimateCharHeight(own.text.image).value_or(0) < kRimShare * 2 * *height;
+        };
+        if (std::any_of(page.begin(), page.end(),
+                        [&](const PageLine& own) { return within(own) && !rim(own); }))
             continue;
-        for (auto i = rims.rbegin(); i != rims.rend(); ++i) {
-            page.lines.erase(page.lines.begin() + static_cast<std::ptrdiff_t>(*i));
-            page.lightText.erase(page.lightText.begin() + static_cast<std::ptrdiff_t>(*i));
-            page.halved.erase(page.halved.begin() + static_cast<std::ptrdiff_t>(*i));
-        }
-        page.lines.push_back(line);
-        page.lightText.push_back(halved.lightText[h]);
-        page.halved.push_back(true);
+        std::erase_if(page, [&](const PageLine& own) { return within(own) && rim(own); });
+        halved.halved = true;
+        page.push_back(std::move(halved));
     }
 }
 
@@ -277,39 +269,31 @@ bool CDocOCR::RecognizeBlocks(const cv::Mat& image, std::vector<TextBlock>& bloc
         cv::resize(spread, spreadHalved, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
         ReadLargePrintHalved(page, spreadHalved, thresholdOffset);
     }
-    // Small print is judged on the lines read at the page's own scale: the rims of large
-    // print, gone now, would have counted as small print. Enlarged, the page is searched again.
-    std::vector<TextLine> ownScale;
-    for (std::size_t i = 0; i < page.lines.size(); ++i) {
-        if (!page.halved[i])
-            ownScale.push_back(page.lines[i]);
-    }
-    const double scale = binaryInput ? 1.0 : Enlargement(ownScale, gray.size());
+    // Enlarged, the page is searched again.
+    const double scale = binaryInput ? 1.0 : Enlargement(page, gray.size());
     if (scale > 1.0) {
         cv::resize(gray, gray, cv::Size(), scale, scale, cv::INTER_CUBIC);
         cv::resize(spread, spread, cv::Size(), scale, scale, cv::INTER_CUBIC);
         page = FindPageLines(spread, binaryInput, thresholdOffset);
     }
     cv::Mat grayHalved;
-    if (std::find(page.halved.begin(), page.halved.end(), true) != page.halved.end())
+    if (std::any_of(page.begin(), page.end(), [](const PageLine& line) { return line.halved; }))
         cv::resize(gray, grayHalved, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
-    const std::vector<TextLine>& lines = page.lines;
-    const std::vector<bool>& lightText = page.lightText;
     if (!Continue(callback, 0.05, Utf8ToGbk("完成图像预处理，开始字符识别")))
         return false;
 
-    for (std::size_t i = 0; i < lines.size(); ++i) {
+    for (std::size_t i = 0; i < page.size(); ++i) {
+        const TextLine& line = page[i].text;
         // The classifier wants the ink bright.
-        const cv::Mat& source = page.halved[i] ? grayHalved : gray;
-        const double lineScale = page.halved[i] ? scale / 2 : scale;
+        const cv::Mat& source = page[i].halved ? grayHalved : gray;
         cv::Mat grayCrop;
-        if (lightText[i])
-            grayCrop = source(lines[i].rect);
+        if (page[i].light)
+            grayCrop = source(line.rect);
         else
-            cv::bitwise_not(source(lines[i].rect), grayCrop);
-        blocks.push_back(
-            {RecognizeLine(lines[i].image, grayCrop), OnPage(lines[i].rect, lineScale)});
-        const double fraction = static_cast<double>(i + 1) / lines.size() * 0.95 + 0.05;
+            cv::bitwise_not(source(line.rect), grayCrop);
+        blocks.push_back({RecognizeLine(line.image, grayCrop),
+                          OnPage(line.rect, page[i].halved ? scale / 2 : scale)});
+        const double fraction = static_cast<double>(i + 1) / page.size() * 0.95 + 0.05;
         char message[64];
         std::snprintf(message, sizeof message, "%.3f%%", fraction * 100);
         if (!Continue(callback, fraction, Utf8ToGbk("字符识别中，识别处理已经完成") + message)) {
@@ -383,8 +367,7 @@ std::string CDocOCR::RecognizeLine(const cv::Mat& lineImage, const cv::Mat& gray
             const std::optional<Classification> answer =
                 classify(PrepareCharImage(lineImage(rect), grayCrop(rect)));
             for (std::size_t k = 0; answer && k < answer->codes.size(); ++k) {
-                const std::string& code = answer->codes[k];  // single-byte codes without padding
-                reading.classes.push_back(code[1] == '\0' ? code.substr(0, 1) : code);
+                reading.classes.push_back(CodeText(answer->codes[k]));
                 reading.distances.push_back(answer->distances[k]);
             }
             return reading;
@@ -410,13 +393,8 @@ std::string CDocOCR::RecognizeLine(const cv::Mat& lineImage, const cv::Mat& gray
                  TouchingLettersCuts(lineImage, profile, rect.x, last, kCutsTried)) {
                 for (const auto& [left, right] :
                      {std::pair{rect.x, cut - 1}, std::pair{cut, last}}) {
-                    std::vector<cv::Point> ink;
-                    if (right >= left)
-                        cv::findNonZero(lineImage.colRange(left, right + 1), ink);
-                    if (ink.empty())
-                        continue;
-                    const cv::Rect box = cv::boundingRect(ink);
-                    parts.push_back(readingOf(cv::Rect(left, box.y, right - left + 1, box.height)));
+                    if (const cv::Rect part = InkOfColumns(lineImage, left, right); !part.empty())
+                        parts.push_back(readingOf(part));
                 }
             }
             return parts;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -244,18 +243,21 @@ std::string CommaByPlace(const std::string& piece, bool chineseNear, const cv::R
 
 // The Chinese full stop is a small ring at the bottom of the line, which reads as the letter o
 // or the digit zero: beside a Chinese character and no Latin letter or digit, a ring no taller
-// than half the characters is the full stop.
+// than half the characters is the full stop. Blur fills the ring in: a dot on the baseline
+// right after a Chinese character is the full stop too.
 //
 // The Latin full stop is a dot at the bottom of the line, which can read as a wide mark of the
 // same shape (the middle dot, the Chinese or the full-width full stop): away from Chinese
 // characters such a mark no taller than wide on the baseline is the full stop (a middle dot
 // floats above it).
-std::string FullStopByPlace(const std::string& piece, bool chineseNear, bool latinNear,
-                            const cv::Rect& rect, int baseline, int charHeight) {
+std::string FullStopByPlace(const std::string& piece, bool chineseBefore, bool chineseNear,
+                            bool latinNear, const cv::Rect& rect, int baseline, int charHeight) {
     if (2 * rect.height > charHeight || HighInLine(rect, baseline, charHeight))
         return piece;
     const bool ring = piece == "o" || piece == "O" || piece == "0";
-    if (ring && chineseNear && !latinNear)
+    const bool dotOnBaseline =
+        piece == "." && 8 * std::abs(baseline - (rect.y + rect.height)) <= charHeight;
+    if ((ring && chineseNear && !latinNear) || (dotOnBaseline && chineseBefore))
         return "\xa1\xa3";
     const bool wideDot = piece == "\xa1\xa4" || piece == "\xa1\xa3" || piece == "\xa3\xae";
     const bool onBaseline = 8 * (baseline - (rect.y + rect.height)) <= charHeight;
@@ -281,26 +283,6 @@ std::string LatinLookAlike(const std::string& piece) {
             return std::string(1, ascii);
     }
     return piece;
-}
-
-// Marks that blur makes taller than wide, told apart by their neighbours: a mark on the
-// baseline between two digits is the decimal point (the comma of "1,000" hangs below the
-// baseline); a dot on the baseline right after a Chinese character is the Chinese full stop,
-// a small ring that blur fills in. Nothing for other pieces.
-std::optional<std::string> DotBetweenNeighbours(const std::vector<std::string>& pieces,
-                                                std::size_t i, const cv::Rect& rect, int baseline,
-                                                int charHeight) {
-    const std::string& piece = pieces[i];
-    const bool mark = piece == "." || piece == "," || piece == "'";
-    const bool small = 2 * rect.height <= charHeight;
-    const bool onBaseline = 8 * std::abs(baseline - (rect.y + rect.height)) <= charHeight;
-    if (!mark || !small || !onBaseline)
-        return std::nullopt;
-    if (i > 0 && IsDigit(pieces, i - 1) && IsDigit(pieces, i + 1))
-        return ".";
-    if (piece == "." && i > 0 && IsChinese(pieces, i - 1))
-        return "\xa1\xa3";
-    return std::nullopt;
 }
 
 // A speck no more than an eighth of the character height either way, touching a letter, is
@@ -396,25 +378,19 @@ std::string ComposeLineText(const std::vector<std::string>& read,
         const bool chineseNear = IsChinese(pieces, i - 1) || IsChinese(pieces, i + 1);
         const int bottom = baseline.At(rects[i]);
         const bool latinNear = IsLatinOrDigit(pieces, i - 1) || IsLatinOrDigit(pieces, i + 1);
-        const std::optional<std::string> dot =
-            DotBetweenNeighbours(pieces, i, rects[i], bottom, charHeight);
-        const bool settled = dot.has_value();
-        std::string piece = dot.value_or(pieces[i]);
-        if (!settled) {
-            piece = CommaByPlace(ChineseLookAlike(pieces, i, rects[i], charHeight, chineseNear),
-                                 chineseNear, rects[i], bottom, charHeight);
-            piece = FullStopByPlace(piece, chineseNear, latinNear, rects[i], bottom, charHeight);
-            if (latinNear && !chineseNear)
-                piece = LatinLookAlike(piece);
-        }
+        std::string piece =
+            CommaByPlace(ChineseLookAlike(pieces, i, rects[i], charHeight, chineseNear),
+                         chineseNear, rects[i], bottom, charHeight);
+        piece = FullStopByPlace(piece, IsChinese(pieces, i - 1), chineseNear, latinNear, rects[i],
+                                bottom, charHeight);
+        if (latinNear && !chineseNear)
+            piece = LatinLookAlike(piece);
         if (IsSingleByte(piece)) {
             const int digitHeight = HeightOfDigitBeside(pieces, rects, i);
             const bool letterBefore = IsLetter(pieces, i - 1);
             const bool letterAfter = IsLetter(pieces, i + 1);
-            if (!settled)
-                piece[0] =
-                    Corrected(piece[0], rects[i], bottom, charHeight, capitalHeight, digitHeight,
-                              letterBefore || letterAfter, letterBefore && letterAfter);
+            piece[0] = Corrected(piece[0], rects[i], bottom, charHeight, capitalHeight, digitHeight,
+                                 letterBefore || letterAfter, letterBefore && letterAfter);
             if (previous >= 0 && previousLatin &&
                 SeparatesWords(rects[previous], rects[i], charHeight))
                 written.emplace_back(" ");

@@ -166,14 +166,18 @@ std::vector<TextLine> FindTextLines(const cv::Mat& lineImage, const cv::Mat& cha
     // joins the line instead of being lost. Other small regions are dropped.
     const std::vector<std::vector<cv::Point>> contours = OuterContours(lines);
     std::vector<cv::Rect> boxes;
+    for (const std::vector<cv::Point>& contour : contours)
+        boxes.push_back(cv::boundingRect(contour));
+    auto lineSized = [&boxes](std::size_t k) {
+        return static_cast<long long>(boxes[k].width) * boxes[k].height >= kMinimumLineArea;
+    };
     std::vector<std::vector<std::size_t>> members;  // per line region: its contours
     for (std::size_t k = 0; k < contours.size(); ++k) {
-        boxes.push_back(cv::boundingRect(contours[k]));
-        if (static_cast<long long>(boxes[k].width) * boxes[k].height >= kMinimumLineArea)
+        if (lineSized(k))
             members.push_back({k});
     }
     for (std::size_t k = 0; k < contours.size(); ++k) {
-        if (static_cast<long long>(boxes[k].width) * boxes[k].height >= kMinimumLineArea)
+        if (lineSized(k))
             continue;
         std::vector<std::size_t>* nearest = nullptr;
         int nearestGap = INT_MAX;
