@@ -3,7 +3,9 @@
 #include "recognition/OcrNames.h"
 #include "recognition/TemplateRecords.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -38,13 +40,19 @@ int CCmmFileOperatorImp::Open(const std::string& path, bool forWriting) {
         return Open(path, "wb");
     if (file_ != nullptr)
         return 1;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
+    // The size bounds every record; a device or pipe has none and is refused. Opened without
+    // blocking, so that a named pipe with no writer is refused instead of waited on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
         return 1;
-    // The size bounds every record; a device or pipe has none and is refused.
     struct stat status {};
-    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
-        std::fclose(file);
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return 1;
+    }
+    std::FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) {
+        ::close(fd);
         return 1;
     }
     file_ = file;

@@ -160,10 +160,16 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileRecord{"ShortHeader", 1, 1, 1, -5}),
     [](const ::testing::TestParamInfo<HostileRecord>& info) { return info.param.testName; });
 
-TEST(TemplateFile, DevicesAndMissingFilesAreNotOpened) {
+TEST(TemplateFile, DevicesPipesAndMissingFilesAreNotOpened) {
     CCmmFileOperatorImp reader;
     EXPECT_EQ(reader.Open("/dev/zero", false), 1);
     EXPECT_EQ(reader.Open(TempFile("missing.tpl").string(), false), 1);
+    const fs::path fifo = TempFile("operator.fifo");
+    fs::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(reader.Open(fifo.string(), false), 1)
+        << "a pipe without writer is neither read nor waited for";
+    fs::remove(fifo);
     EXPECT_EQ(CreateFileOperator("cMM") != nullptr, true);
     EXPECT_EQ(CreateFileOperator("Mem"), nullptr);
 }
