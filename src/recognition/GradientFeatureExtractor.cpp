@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -13,30 +14,62 @@ namespace {
 constexpr int kZones = CGradientFeatureExtractorImp::kZones;
 constexpr int kDirections = CGradientFeatureExtractorImp::kDirections;
 
-// The image in a frame of zeros, its ink brought to a mean of 200.
-std::vector<float> FramedIntensities(const TplMatrix& image) {
+// The image in a frame of zeros, its ink brought to a mean of 200, each value rounded to a
+// float (as the template was trained) and read as a double: every pixel takes part in the
+// gradients of its eight neighbours. An 8-bit image, as the normalizers make, is scaled through
+// a table of its 256 values, which gives each pixel the value the float arithmetic below gives.
+std::vector<double> FramedIntensities(const TplMatrix& image) {
     const int h = image.Rows();
     const int w = image.Cols();
-    std::vector<float> framed(static_cast<std::size_t>(h + 2) * (w + 2), 0.0f);
+    std::vector<double> framed(static_cast<std::size_t>(h + 2) * (w + 2), 0.0);
+    auto row = [&](int r) { return framed.data() + static_cast<std::size_t>(r + 1) * (w + 2) + 1; };
+    if (image.Type() == kTplUInt8) {
+        const std::uint8_t* pixels = image.U8();
+        std::array<int, 256> histogram{};
+        for (std::size_t i = 0; i < image.Count(); ++i)
+            ++histogram[pixels[i]];
+        // Whole numbers: the sum is exact, as a double's would be for any image.
+        std::int64_t sum = 0;
+        int count = 0;
+        for (int v = 1; v < 256; ++v) {
+            sum += static_cast<std::int64_t>(v) * histogram[v];
+            count += histogram[v];
+        }
+        if (count == 0)
+            return framed;
+        const double mean = static_cast<double>(sum) / count;
+        // Floats, so that the rounding to a float is not optimized away.
+        std::array<float, 256> scaled{};
+        for (int v = 1; v < 256; ++v)
+            scaled[v] = static_cast<float>(v / mean * 200.0);
+        for (int r = 0; r < h; ++r) {
+            const std::uint8_t* source = pixels + static_cast<std::size_t>(r) * w;
+            double* target = row(r);
+            for (int c = 0; c < w; ++c)
+                target[c] = scaled[source[c]];
+        }
+        return framed;
+    }
+    std::vector<float> values(image.Count());
     double sum = 0.0;
     int count = 0;
-    for (int r = 0; r < h; ++r) {
-        for (int c = 0; c < w; ++c) {
-            const double v = image.Value(static_cast<std::size_t>(r) * w + c);
-            framed[static_cast<std::size_t>(r + 1) * (w + 2) + c + 1] = static_cast<float>(v);
-            if (v >= 1.0) {
-                sum += v;
-                ++count;
-            }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const double v = image.Value(i);
+        values[i] = static_cast<float>(v);
+        if (v >= 1.0) {
+            sum += v;
+            ++count;
         }
     }
     if (count > 0) {
         const double mean = sum / count;
-        for (float& v : framed) {
+        for (float& v : values) {
             if (v >= 1.0f)
                 v = static_cast<float>(v / mean * 200.0);
         }
     }
+    for (int r = 0; r < h; ++r)
+        std::copy_n(values.data() + static_cast<std::size_t>(r) * w, w, row(r));
     return framed;
 }
 
@@ -59,14 +92,15 @@ ZoneShare ShareOfZones(double coordinate) {
 // tangent.
 int Sector(double gx, double gy) {
     static_assert(kDirections == 8, "sectors of 45 degrees");
-    if (gy > 0 || (gy == 0 && gx > 0)) {
-        if (gx > 0)
-            return gy < gx ? 0 : 1;
-        return gy > -gx ? 2 : 3;
-    }
-    if (gx < 0)
-        return -gy < -gx ? 4 : 5;
-    return -gy > gx ? 6 : 7;
+    // Without branches: the signs of gradients are as good as random, so branches on them
+    // would be mispredicted half the time.
+    const bool upper = (gy > 0) | ((gy == 0) & (gx > 0));
+    // The first quadrant of the half plane: gx > 0 above the x axis, gx < 0 below it.
+    const bool firstQuadrant = (upper & (gx > 0)) | (!upper & (gx < 0));
+    // The second half of each quadrant, quadrant by quadrant.
+    const bool secondHalf[4] = {gy >= gx, gy <= -gx, gx >= gy, gy >= -gx};
+    const int quadrant = 2 * (upper ? 0 : 1) + (firstQuadrant ? 0 : 1);
+    return 2 * quadrant + (secondHalf[quadrant] ? 1 : 0);
 }
 
 // Cosine and sine of every direction, direction kDirections being direction 0 again.
@@ -93,9 +127,7 @@ TplMatrix CGradientFeatureExtractorImp::Extract(const TplMatrix& image, int) con
     const int zw = w / kZones;
     if (zh == 0 || zw == 0)
         return feature;
-    // Read as doubles once: every pixel takes part in the gradients of its eight neighbours.
-    const std::vector<float> intensities = FramedIntensities(image);
-    const std::vector<double> p(intensities.begin(), intensities.end());
+    const std::vector<double> p = FramedIntensities(image);
     const int stride = w + 2;
     auto at = [&](int r, int c) { return p[r * stride + c]; };
     std::vector<ZoneShare> columnShares;
