@@ -132,7 +132,8 @@ bool COCRMQDF::LoadRecords(const std::string& path) {
             codes_.push_back(code);
         }
     }
-    if (file.Malformed())
+    // A file changed while it was read may have given records of both versions.
+    if (file.Malformed() || !file_.Unchanged())
         return false;
     // All means share the dimension of the transform's output.
     const std::size_t dims = models_.empty() ? 0 : models_.front().mean.size();

@@ -43,6 +43,23 @@ void RoundedSquaredDistances(const std::int16_t* query, const std::int8_t* means
         sumsOver(dims);
 }
 
+// Rounds each of `count` values to the nearest whole number of steps (ties to even, as
+// std::nearbyint does), within -limit and limit, into `steps`; answers the Euclidean distance
+// between the values and their roundings. Built for AVX2 so that the rounding is one
+// instruction instead of a call.
+LUMIGRAB_BUILD_FOR_AVX2_SAME_ROUNDING
+double RoundToSteps(const float* values, std::size_t count, double step, double limit,
+                    std::int16_t* steps) {
+    const double perStep = 1.0 / step;
+    double error = 0.0;
+    for (std::size_t j = 0; j < count; ++j) {
+        const double rounded = std::clamp(std::nearbyint(values[j] * perStep), -limit, limit);
+        steps[j] = static_cast<std::int16_t>(rounded);
+        error += (values[j] - rounded * step) * (values[j] - rounded * step);
+    }
+    return std::sqrt(error);
+}
+
 // The first `wanted` of `candidates` in (distance, class) order.
 std::vector<std::pair<double, std::size_t>> FirstInOrder(
     std::vector<std::pair<double, std::size_t>> candidates, std::size_t wanted) {
@@ -68,17 +85,13 @@ NearestMeanTable::NearestMeanTable(std::vector<float> means, std::size_t dims)
         return;
     step_ = largest / 127.0;
     // Any rounding does, since the error it leaves is measured.
-    const double perStep = 1.0 / step_;
     rounded_.resize(means_.size());
+    std::vector<std::int16_t> steps(dims_);
     for (std::size_t i = 0; i < Classes(); ++i) {
-        double error = 0.0;
-        for (std::size_t j = 0; j < dims_; ++j) {
-            const double value = means_[i * dims_ + j];
-            const double steps = std::clamp(std::nearbyint(value * perStep), -127.0, 127.0);
-            rounded_[i * dims_ + j] = static_cast<std::int8_t>(steps);
-            error += (value - steps * step_) * (value - steps * step_);
-        }
-        roundingError_ = std::max(roundingError_, std::sqrt(error));
+        const double error = RoundToSteps(means_.data() + i * dims_, dims_, step_, 127.0,
+                                          steps.data());
+        std::copy(steps.begin(), steps.end(), rounded_.begin() + i * dims_);
+        roundingError_ = std::max(roundingError_, error);
     }
 }
 
@@ -108,16 +121,7 @@ std::vector<std::pair<double, std::size_t>> NearestMeanTable::NearestUnderL2(
     const std::size_t classes = Classes();
     // The vector in the same steps, and how far that rounding moved it.
     std::vector<std::int16_t> query(dims_);
-    const double perStep = 1.0 / step_;
-    double queryError = 0.0;
-    for (std::size_t j = 0; j < dims_; ++j) {
-        const double steps =
-            std::clamp(std::nearbyint(vector[j] * perStep), static_cast<double>(-kMostRoundedValue),
-                       static_cast<double>(kMostRoundedValue));
-        query[j] = static_cast<std::int16_t>(steps);
-        queryError += (vector[j] - steps * step_) * (vector[j] - steps * step_);
-    }
-    queryError = std::sqrt(queryError);
+    const double queryError = RoundToSteps(vector, dims_, step_, kMostRoundedValue, query.data());
 
     std::vector<std::int32_t> sums(classes);
     RoundedSquaredDistances(query.data(), rounded_.data(), classes, dims_, sums.data());

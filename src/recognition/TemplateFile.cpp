@@ -39,12 +39,17 @@ void TemplateFile::Close() {
 
 bool TemplateFile::Unchanged() const {
     struct stat status {};
-    return fstat(fd_, &status) == 0 && static_cast<std::size_t>(status.st_size) == size_ &&
+    return fd_ >= 0 && fstat(fd_, &status) == 0 && static_cast<std::size_t>(status.st_size) == size_ &&
            status.st_mtim.tv_sec == modified_.tv_sec && status.st_mtim.tv_nsec == modified_.tv_nsec;
 }
 
 bool TemplateFile::ReadAt(std::size_t offset, unsigned char* into, std::size_t count) const {
-    if (fd_ < 0 || offset > size_ || count > size_ - offset || !Unchanged())
+    return Unchanged() && ReadAtUnchecked(offset, into, count);
+}
+
+bool TemplateFile::ReadAtUnchecked(std::size_t offset, unsigned char* into,
+                                   std::size_t count) const {
+    if (fd_ < 0 || offset > size_ || count > size_ - offset)
         return false;
     std::size_t done = 0;
     while (done < count) {

@@ -33,10 +33,15 @@ public:
     // Reads `count` bytes at `offset` into `into`. False when they lie beyond the size the file
     // had when opened, the read fails, or the file has changed since it was opened.
     bool ReadAt(std::size_t offset, unsigned char* into, std::size_t count) const;
-
-private:
+    // Reads like ReadAt without asking first whether the file has changed: for a run of many
+    // small reads (loading reads thousands of records) that ends with one call of Unchanged.
+    // Bytes of a file changed meanwhile may be mixed, but never read beyond the size the file
+    // had when opened.
+    bool ReadAtUnchecked(std::size_t offset, unsigned char* into, std::size_t count) const;
+    // True when the file has the size and modification time it had when opened.
     bool Unchanged() const;
 
+private:
     int fd_ = -1;
     std::size_t size_ = 0;
     timespec modified_{};

@@ -82,7 +82,7 @@ const unsigned char* TemplateRecordReader::Bytes(std::size_t offset, std::size_t
         window_.resize(length);
     windowStart_ = offset;
     windowLength_ = 0;
-    if (!file_.ReadAt(offset, window_.data(), length))
+    if (!file_.ReadAtUnchecked(offset, window_.data(), length))
         return nullptr;
     windowLength_ = length;
     return window_.data();

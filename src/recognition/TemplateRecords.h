@@ -5,7 +5,8 @@
 //
 // Every header is checked against the bytes that follow it in the file: a negative shape, an
 // unknown element type or more elements than remain end the reading and mark the file
-// malformed.
+// malformed. The reader does not ask before each read whether the file has changed since it was
+// opened; its user asks once, when done (TemplateFile::Unchanged).
 //
 // Thread rule: a reader is used by one thread; the file must outlive it.
 #pragma once
