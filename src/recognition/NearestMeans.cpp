@@ -1,5 +1,7 @@
 #include "recognition/NearestMeans.h"
 
+#include "recognition/RoundedDistances.h"
+
 #include "imaging/CpuClones.h"
 
 #include <algorithm>
@@ -9,39 +11,9 @@ namespace lumigrab::ocr {
 
 namespace {
 
-// Rounded query values are kept within this bound, and rounded tables to this many
-// dimensions, so that a class's sum of squared differences fits 32 bits: 1024 dimensions of
-// (1024 + 127)^2 stay below 2^31. The differences fit 16 bits.
-constexpr int kMostRoundedValue = 1024;
-constexpr std::size_t kMostRoundedDims = 1024;
 // Relative slack for the float sums of the exact distances, whose rounding stays below a
 // millionth of the distance; a class is passed over only when far beyond it.
 constexpr double kFloatSlack = 1e-4;
-
-// Squared distances between the rounded query and each of `classes` rounded means, in steps
-// squared; exact in integers. The differences fit 16 bits, so the products add up pairwise in
-// vector registers. Most of a classification's time goes here.
-LUMIGRAB_BUILD_FOR_EACH_CPU
-void RoundedSquaredDistances(const std::int16_t* query, const std::int8_t* means,
-                             std::size_t classes, std::size_t dims, std::int32_t* sums) {
-    auto sumsOver = [&](std::size_t length) {
-        for (std::size_t i = 0; i < classes; ++i) {
-            const std::int8_t* mean = means + i * length;
-            std::int32_t sum = 0;
-            for (std::size_t j = 0; j < length; ++j) {
-                const auto difference = static_cast<std::int16_t>(query[j] - mean[j]);
-                sum += difference * difference;
-            }
-            sums[i] = sum;
-        }
-    };
-    // The trained templates' length as a constant, which unrolls the inner loop.
-    constexpr std::size_t kTrainedDims = 128;
-    if (dims == kTrainedDims)
-        sumsOver(kTrainedDims);
-    else
-        sumsOver(dims);
-}
 
 // Rounds each of `count` values to the nearest whole number of steps (ties to even, as
 // std::nearbyint does), within -limit and limit, into `steps`; answers the Euclidean distance
@@ -73,7 +45,7 @@ std::vector<std::pair<double, std::size_t>> FirstInOrder(
 
 NearestMeanTable::NearestMeanTable(std::vector<float> means, std::size_t dims)
     : means_(std::move(means)), dims_(dims) {
-    if (dims_ == 0 || dims_ > kMostRoundedDims)
+    if (dims_ == 0 || dims_ > 2 * kMostRoundedPairs)
         return;
     double largest = 0.0;
     for (const float value : means_) {
@@ -85,14 +57,15 @@ NearestMeanTable::NearestMeanTable(std::vector<float> means, std::size_t dims)
         return;
     step_ = largest / 127.0;
     // Any rounding does, since the error it leaves is measured.
-    rounded_.resize(means_.size());
+    std::vector<std::int8_t> rounded(means_.size());
     std::vector<std::int16_t> steps(dims_);
     for (std::size_t i = 0; i < Classes(); ++i) {
-        const double error = RoundToSteps(means_.data() + i * dims_, dims_, step_, 127.0,
-                                          steps.data());
-        std::copy(steps.begin(), steps.end(), rounded_.begin() + i * dims_);
+        const double error =
+            RoundToSteps(means_.data() + i * dims_, dims_, step_, 127.0, steps.data());
+        std::copy(steps.begin(), steps.end(), rounded.begin() + i * dims_);
         roundingError_ = std::max(roundingError_, error);
     }
+    rounded_ = BlockedMeans(rounded.data(), Classes(), dims_);
 }
 
 std::vector<std::pair<double, std::size_t>> NearestMeanTable::Nearest(
@@ -121,10 +94,12 @@ std::vector<std::pair<double, std::size_t>> NearestMeanTable::NearestUnderL2(
     const std::size_t classes = Classes();
     // The vector in the same steps, and how far that rounding moved it.
     std::vector<std::int16_t> query(dims_);
-    const double queryError = RoundToSteps(vector, dims_, step_, kMostRoundedValue, query.data());
+    const double queryError = RoundToSteps(vector, dims_, step_, kMostRoundedQuery, query.data());
 
-    std::vector<std::int32_t> sums(classes);
-    RoundedSquaredDistances(query.data(), rounded_.data(), classes, dims_, sums.data());
+    const std::size_t blocks = (classes + kRoundedBlock - 1) / kRoundedBlock;
+    std::vector<std::int32_t> sums(blocks * kRoundedBlock);
+    RoundedSquaredDistances(FastestKernel(), QueryPairs(query.data(), dims_).data(),
+                            rounded_.data(), blocks, (dims_ + 1) / 2, sums.data());
     // The classes nearest when rounded, in a max-heap.
     std::vector<std::pair<std::int32_t, std::size_t>> nearestRounded;
     nearestRounded.reserve(wanted);
@@ -148,7 +123,12 @@ std::vector<std::pair<double, std::size_t>> NearestMeanTable::NearestUnderL2(
     // farther than `bound` and cannot be among the wanted.
     const double reach =
         (std::sqrt(bound * (1.0 + kFloatSlack)) + queryError + roundingError_) / step_;
-    const double mostSteps = reach * reach;
+    // Sums are whole numbers: compared with the whole part, they are compared without a
+    // conversion per class.
+    constexpr double kLargestSum = 2147483647.0;
+    const std::int32_t mostSteps = reach * reach < kLargestSum
+                                       ? static_cast<std::int32_t>(std::floor(reach * reach))
+                                       : static_cast<std::int32_t>(kLargestSum);
 
     std::vector<std::pair<double, std::size_t>> candidates;
     for (std::size_t i = 0; i < classes; ++i) {

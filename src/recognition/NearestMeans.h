@@ -42,9 +42,9 @@ private:
 
     std::vector<float> means_;
     std::size_t dims_ = 0;
-    // The means as multiples of step_, one byte each, and the farthest any class's rounded
-    // mean lies from its float mean (Euclidean). Empty when the means are all zero or not
-    // finite.
+    // The means as multiples of step_, one byte each, in the blocks of RoundedDistances.h;
+    // and the farthest any class's rounded mean lies from its float mean (Euclidean). Empty
+    // when the means are all zero or not finite.
     std::vector<std::int8_t> rounded_;
     double step_ = 0.0;
     double roundingError_ = 0.0;

@@ -39,7 +39,8 @@ void TemplateFile::Close() {
 
 bool TemplateFile::Unchanged() const {
     struct stat status {};
-    return fd_ >= 0 && fstat(fd_, &status) == 0 && static_cast<std::size_t>(status.st_size) == size_ &&
+    return fd_ >= 0 && fstat(fd_, &status) == 0 &&
+           static_cast<std::size_t>(status.st_size) == size_ &&
            status.st_mtim.tv_sec == modified_.tv_sec && status.st_mtim.tv_nsec == modified_.tv_nsec;
 }
 

@@ -2,6 +2,7 @@
 // exactly those that comparing every class finds, ties and order included.
 #include "recognition/DistanceMeasurer.h"
 #include "recognition/NearestMeans.h"
+#include "recognition/RoundedDistances.h"
 
 #include "OcrTestTemplates.h"
 
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace lumigrab::ocr {
@@ -87,6 +89,59 @@ INSTANTIATE_TEST_SUITE_P(
                       RandomTableCase{"City", "City", 64, 1000, 20, 1.0f, 2},
                       RandomTableCase{"Cosine", "Cos", 64, 1000, 20, 1.0f, 2}),
     [](const ::testing::TestParamInfo<RandomTableCase>& info) { return info.param.name; });
+
+// Every kernel this processor runs sums exactly what the plain formula gives, for tables of
+// any shape (classes not filling the last block, an odd number of dimensions) and for the
+// extreme values the coarse stage allows, where a sum comes close to 32 bits.
+struct KernelCase {
+    std::string name;
+    RoundedKernel kernel;
+};
+
+class RoundedKernels : public ::testing::TestWithParam<KernelCase> {};
+
+TEST_P(RoundedKernels, SumTheSquaredDifferencesOfEveryClass) {
+    if (!KernelRuns(GetParam().kernel))
+        GTEST_SKIP() << "this processor lacks the vector unit";
+    std::mt19937 random(11);
+    for (const auto& [classes, dims, extreme] :
+         {std::tuple{std::size_t{37}, std::size_t{128}, false},
+          std::tuple{std::size_t{16}, std::size_t{19}, false},
+          std::tuple{std::size_t{5}, std::size_t{1}, false},
+          std::tuple{std::size_t{33}, std::size_t{1024}, true}}) {
+        std::uniform_int_distribution<int> mean(-127, 127);
+        std::uniform_int_distribution<int> value(-kMostRoundedQuery, kMostRoundedQuery);
+        std::vector<std::int8_t> means(classes * dims);
+        std::vector<std::int16_t> query(dims);
+        for (std::size_t j = 0; j < dims; ++j)
+            query[j] = static_cast<std::int16_t>(
+                extreme ? (j % 2 ? kMostRoundedQuery : -kMostRoundedQuery) : value(random));
+        for (std::size_t k = 0; k < means.size(); ++k)
+            means[k] = static_cast<std::int8_t>(extreme ? (query[k % dims] > 0 ? -127 : 127)
+                                                        : mean(random));
+        const std::vector<std::int8_t> blocked = BlockedMeans(means.data(), classes, dims);
+        const std::size_t blocks = (classes + kRoundedBlock - 1) / kRoundedBlock;
+        std::vector<std::int32_t> sums(blocks * kRoundedBlock, -1);
+        RoundedSquaredDistances(GetParam().kernel, QueryPairs(query.data(), dims).data(),
+                                blocked.data(), blocks, (dims + 1) / 2, sums.data());
+        for (std::size_t i = 0; i < classes; ++i) {
+            std::int64_t expected = 0;
+            for (std::size_t j = 0; j < dims; ++j) {
+                const std::int64_t difference = query[j] - means[i * dims + j];
+                expected += difference * difference;
+            }
+            EXPECT_EQ(sums[i], expected) << classes << " classes of " << dims << ", class " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, RoundedKernels,
+                         ::testing::Values(KernelCase{"Portable", RoundedKernel::Portable},
+                                           KernelCase{"Avx2", RoundedKernel::Avx2},
+                                           KernelCase{"Avx512", RoundedKernel::Avx512}),
+                         [](const ::testing::TestParamInfo<KernelCase>& info) {
+                             return info.param.name;
+                         });
 
 // A character drawn in an OpenCV face as ink on black, cut to its ink.
 cv::Mat Glyph(char character, int face, int thickness, double blur) {
