@@ -68,10 +68,8 @@ bool TallLetterInShortInk(const std::string& code, int inkHeight, int shortHeigh
 int MedianInkHeight(const cv::Mat& lineImage, const std::vector<ColumnSegment>& segments) {
     std::vector<int> heights;
     for (const ColumnSegment& s : segments) {
-        std::vector<cv::Point> ink;
-        cv::findNonZero(lineImage.colRange(s.start, s.end + 1), ink);
-        if (!ink.empty())
-            heights.push_back(cv::boundingRect(ink).height);
+        if (const cv::Rect ink = InkOfColumns(lineImage, s.start, s.end); !ink.empty())
+            heights.push_back(ink.height);
     }
     if (heights.empty())
         return 0;
@@ -186,13 +184,22 @@ std::string CodeText(const std::string& code) {
 }
 
 cv::Rect InkOfColumns(const cv::Mat& lineImage, int left, int right) {
-    std::vector<cv::Point> ink;
-    if (right >= left)
-        cv::findNonZero(lineImage.colRange(left, right + 1), ink);
-    if (ink.empty())
+    if (right < left)
         return {};
-    const cv::Rect box = cv::boundingRect(ink);
-    return {left, box.y, right - left + 1, box.height};
+    // The first and the last row with ink, each found from its end of the line.
+    auto inked = [&](int r) {
+        const unsigned char* row = lineImage.ptr<unsigned char>(r);
+        return std::any_of(row + left, row + right + 1, [](unsigned char v) { return v != 0; });
+    };
+    int top = 0;
+    while (top < lineImage.rows && !inked(top))
+        ++top;
+    if (top == lineImage.rows)
+        return {};
+    int bottom = lineImage.rows - 1;
+    while (!inked(bottom))
+        --bottom;
+    return {left, top, right - left + 1, bottom - top + 1};
 }
 
 void DropPiecesOfCharacters(std::vector<LatticeItem>& items, int charHeight) {

@@ -5,6 +5,7 @@
 #include "recognition/CandidateLattice.h"
 #include "recognition/DocOcr.h"
 #include "recognition/LatticeDecoder.h"
+#include "recognition/OcrCharacterImage.h"
 #include "recognition/OcrText.h"
 #include "recognition/ReadingOrder.h"
 #include "recognition/TextLines.h"
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <optional>
 #include <ostream>
+#include <random>
 
 namespace lumigrab::ocr {
 namespace {
@@ -715,6 +717,62 @@ TEST(CandidateLattice, OverhangingLettersAreCutWhereTheirPiecesMeet) {
 
 LatticeItem Item(int left, int right, const std::string& text, double score) {
     return LatticeItem{cv::Rect(left, 0, right - left + 1, 10), 1 - score, {{text, score}}, {}};
+}
+
+// Speckled ink and gray crops cut from their images anywhere: inside, along each edge, the
+// whole image and single pixels. The character image is the crop's ink widened as cv::dilate
+// widens it (ink just outside the crop, in its image, widens into it), and its ink rectangle
+// spans the rows of the ink in its columns.
+struct CropCase {
+    std::string name;
+    cv::Rect crop;
+};
+
+class CharacterCrops : public ::testing::TestWithParam<CropCase> {};
+
+TEST_P(CharacterCrops, WidenTheInkAsDilatingAndSpanTheInkRows) {
+    std::mt19937 random(3);
+    cv::Mat ink(24, 30, CV_8U);
+    cv::Mat gray(ink.size(), CV_8U);
+    for (int r = 0; r < ink.rows; ++r) {
+        for (int c = 0; c < ink.cols; ++c) {
+            ink.at<unsigned char>(r, c) = random() % 5 == 0 ? 255 : 0;
+            gray.at<unsigned char>(r, c) = static_cast<unsigned char>(random() % 256);
+        }
+    }
+    const cv::Rect& crop = GetParam().crop;
+    cv::Mat widened;
+    cv::dilate(ink(crop), widened, cv::Mat());
+    cv::Mat expected;
+    cv::bitwise_and(widened, gray(crop), expected);
+    const cv::Mat character = PrepareCharImage(ink(crop), gray(crop));
+    ASSERT_EQ(character.size(), crop.size());
+    EXPECT_EQ(cv::countNonZero(character != expected), 0);
+
+    std::vector<cv::Point> points;
+    cv::findNonZero(ink.colRange(crop.x, crop.x + crop.width), points);
+    const cv::Rect rows = points.empty() ? cv::Rect() : cv::boundingRect(points);
+    EXPECT_EQ(InkOfColumns(ink, crop.x, crop.x + crop.width - 1),
+              points.empty() ? cv::Rect() : cv::Rect(crop.x, rows.y, crop.width, rows.height));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Crops, CharacterCrops,
+    ::testing::Values(CropCase{"Inside", {5, 4, 12, 9}}, CropCase{"LeftEdge", {0, 4, 7, 10}},
+                      CropCase{"RightEdge", {20, 3, 10, 8}}, CropCase{"TopEdge", {6, 0, 9, 5}},
+                      CropCase{"BottomEdge", {8, 17, 11, 7}},
+                      CropCase{"WholeImage", {0, 0, 30, 24}}, CropCase{"OnePixel", {13, 11, 1, 1}},
+                      CropCase{"CornerPixel", {29, 23, 1, 1}}, CropCase{"OneRow", {2, 9, 26, 1}},
+                      CropCase{"OneColumn", {17, 0, 1, 24}}),
+    [](const ::testing::TestParamInfo<CropCase>& info) { return info.param.name; });
+
+TEST(CandidateLattice, ColumnsWithoutInkHaveNoInkRectangle) {
+    cv::Mat ink = cv::Mat::zeros(10, 12, CV_8U);
+    ink.at<unsigned char>(0, 2) = 255;
+    ink.at<unsigned char>(9, 3) = 255;
+    EXPECT_TRUE(InkOfColumns(ink, 4, 11).empty());
+    EXPECT_TRUE(InkOfColumns(ink, 5, 4).empty()) << "no columns";
+    EXPECT_EQ(InkOfColumns(ink, 2, 3), cv::Rect(2, 0, 2, 10));
 }
 
 TEST(LatticeDecoder, BestMeanScoreChoosesTheSegmentation) {
