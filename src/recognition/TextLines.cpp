@@ -79,6 +79,43 @@ bool IsRule(const cv::Mat& lineImage) {
            stats.at<int>(widest, cv::CC_STAT_AREA) >= kRuleShare * points.size();
 }
 
+cv::Rect RegionBox(const std::vector<std::size_t>& region, const std::vector<cv::Rect>& boxes) {
+    cv::Rect box;
+    for (const std::size_t k : region)
+        box |= boxes[k];
+    return box;
+}
+
+// Blobs spread along their own rows, so on a page photographed slightly turned the blobs of
+// one line climb or fall from word to word, and a spread can end a pixel short of the next
+// one's: the line falls apart into regions that touch end to end. Read apart, each piece
+// loses the line's measures (its character height, its baseline), and a piece further along
+// a rising line sorts before the line's start. Line regions sharing at least half the rows of
+// the lower one whose boxes meet or leave at most a quarter of that height between them are
+// one line; lines above each other share too few rows, and columns of text stand further
+// apart.
+void JoinPiecesOfLines(std::vector<std::vector<std::size_t>>& regions,
+                       const std::vector<cv::Rect>& boxes) {
+    auto sameLine = [](const cv::Rect& a, const cv::Rect& b) {
+        const int lower = std::min(a.height, b.height);
+        const int commonRows = std::min(a.br().y, b.br().y) - std::max(a.y, b.y);
+        const int gap = std::max(a.x - b.br().x, b.x - a.br().x);
+        return 2 * commonRows >= lower && 4 * gap <= lower;
+    };
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (std::size_t i = 0; i < regions.size() && !joined; ++i) {
+            for (std::size_t j = i + 1; j < regions.size() && !joined; ++j) {
+                if (sameLine(RegionBox(regions[i], boxes), RegionBox(regions[j], boxes))) {
+                    regions[i].insert(regions[i].end(), regions[j].begin(), regions[j].end());
+                    regions.erase(regions.begin() + static_cast<std::ptrdiff_t>(j));
+                    joined = true;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 cv::Mat StrokeContrast(const cv::Mat& gray, int m) {
@@ -176,13 +213,14 @@ std::vector<TextLine> FindTextLines(const cv::Mat& lineImage, const cv::Mat& cha
         if (lineSized(k))
             members.push_back({k});
     }
+    JoinPiecesOfLines(members, boxes);
     for (std::size_t k = 0; k < contours.size(); ++k) {
         if (lineSized(k))
             continue;
         std::vector<std::size_t>* nearest = nullptr;
         int nearestGap = INT_MAX;
         for (std::vector<std::size_t>& region : members) {
-            const cv::Rect& line = boxes[region.front()];
+            const cv::Rect line = RegionBox(region, boxes);
             const int common =
                 std::min(line.br().y, boxes[k].br().y) - std::max(line.y, boxes[k].y);
             const int gap = std::max(line.x - boxes[k].br().x, boxes[k].x - line.br().x);
@@ -199,9 +237,7 @@ std::vector<TextLine> FindTextLines(const cv::Mat& lineImage, const cv::Mat& cha
     std::vector<std::pair<cv::Rect, cv::Mat>> regions;
     cv::Mat claimed = cv::Mat::zeros(lines.size(), CV_8UC1);
     for (const std::vector<std::size_t>& region : members) {
-        cv::Rect box;
-        for (const std::size_t k : region)
-            box |= boxes[k];
+        const cv::Rect box = RegionBox(region, boxes);
         const cv::Rect grown(box.x - 1, box.y - 1, box.width + 2, box.height + 2);
         cv::Mat mask = cv::Mat::zeros(grown.size(), CV_8UC1);
         for (const std::size_t k : region)

@@ -389,6 +389,44 @@ TEST(TextLines, SmallRegionBesideALineJoinsItOthersDrop) {
     EXPECT_LT(line.rect.br().y, 110) << "the number below stays out";
 }
 
+// Two runs of three 20 x 20 blobs, the second `shiftUp` rows higher, their spreads `gap` empty
+// columns apart (a blob spreads from one width left of its left edge to two widths right of it).
+struct LinePiecesCase {
+    const char* name;
+    int gap;
+    int shiftUp;
+    std::size_t lines;
+};
+
+class LinePieces : public ::testing::TestWithParam<LinePiecesCase> {};
+
+TEST_P(LinePieces, PiecesOfATurnedLineJoinLinesAndColumnsStayApart) {
+    const LinePiecesCase& c = GetParam();
+    cv::Mat binary(140, 420, CV_8UC1, cv::Scalar(255));
+    for (int i = 0; i < 3; ++i)
+        binary(cv::Rect(40 + 30 * i, 60, 20, 20)).setTo(0);
+    const int spreadEnd = 40 + 60 + 2 * 20;  // the last blob's left edge plus two widths
+    const int second = spreadEnd + 1 + c.gap + 20;
+    for (int i = 0; i < 3; ++i)
+        binary(cv::Rect(second + 30 * i, 60 - c.shiftUp, 20, 20)).setTo(0);
+    const std::vector<TextLine> lines = FindTextLines(binary, binary);
+    ASSERT_EQ(lines.size(), c.lines);
+    if (c.lines == 1) {
+        EXPECT_TRUE(lines[0].rect.contains({45, 65}));
+        EXPECT_TRUE(lines[0].rect.contains({second + 65, 65 - c.shiftUp}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Turned, LinePieces,
+                         ::testing::Values(LinePiecesCase{"RisingPieceOnePixelApartJoins", 1, 10,
+                                                          1},
+                                           LinePiecesCase{"FallingPieceJoins", 2, -8, 1},
+                                           LinePiecesCase{"ColumnTwoHeightsApartStays", 40, 0, 2},
+                                           LinePiecesCase{"LineMostlyAboveStays", 1, 14, 2}),
+                         [](const ::testing::TestParamInfo<LinePiecesCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST(TextLines, RuleIsNoLineUnderlinedTextIs) {
     // Ink 0 on paper 255: a rule 300 pixels long and 3 thick; below it a line of five 20 x 20
     // blobs with a rule under them.
