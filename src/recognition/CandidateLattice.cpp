@@ -161,6 +161,54 @@ int CutBetweenLetters(const cv::Mat& segmentInk, const std::vector<int>& profile
     return thinnest;
 }
 
+// Two pieces of ink side by side whose columns overlap: a letter tucked under the arm of the
+// one before it (We, To) or a full stop beside the tail of a y. No column parts them, so the
+// lattice cuts at the right piece's first column, and each side of that cut is read with its
+// own piece whole and without the other one.
+struct OverlappingPieces {
+    int column;  // the right piece's first column
+    int left;    // the pieces' labels
+    int right;
+};
+
+cv::Rect PieceBox(const cv::Mat& stats, int label) {
+    return {stats.at<int>(label, cv::CC_STAT_LEFT), stats.at<int>(label, cv::CC_STAT_TOP),
+            stats.at<int>(label, cv::CC_STAT_WIDTH), stats.at<int>(label, cv::CC_STAT_HEIGHT)};
+}
+
+// The pairs of overlapping pieces of the line, each with the first column of its right piece,
+// which lies inside the left piece's columns; the pieces share rows (a dot above its stem
+// shares none), and the right one reaches below the left one's middle (a dot over the stem
+// beside an l stands higher). Specks, no larger than an eighth of the character height either
+// way, take no part. One pair per column.
+std::vector<OverlappingPieces> FindOverlappingPieces(const cv::Mat& stats, int charHeight) {
+    std::vector<int> pieces;  // labels of the pieces that count, left to right
+    for (int label = 1; label < stats.rows; ++label) {
+        const cv::Rect box = PieceBox(stats, label);
+        if (8 * std::max(box.width, box.height) > charHeight)
+            pieces.push_back(label);
+    }
+    std::stable_sort(pieces.begin(), pieces.end(), [&stats](int a, int b) {
+        return stats.at<int>(a, cv::CC_STAT_LEFT) < stats.at<int>(b, cv::CC_STAT_LEFT);
+    });
+    std::vector<OverlappingPieces> found;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const cv::Rect first = PieceBox(stats, pieces[i]);
+        for (std::size_t j = i + 1; j < pieces.size(); ++j) {
+            const cv::Rect second = PieceBox(stats, pieces[j]);
+            if (second.x >= first.br().x)
+                break;
+            const bool low = 2 * second.br().y > 2 * first.y + first.height;
+            if (second.x <= first.x || second.y >= first.br().y || !low)
+                continue;
+            if (std::none_of(found.begin(), found.end(),
+                             [&](const OverlappingPieces& p) { return p.column == second.x; }))
+                found.push_back({second.x, pieces[i], pieces[j]});
+        }
+    }
+    return found;
+}
+
 }  // namespace
 
 std::vector<int> TouchingLettersCuts(const cv::Mat& lineImage, const std::vector<int>& profile,
@@ -203,11 +251,30 @@ cv::Rect InkOfColumns(const cv::Mat& lineImage, int left, int right) {
 }
 
 void DropPiecesOfCharacters(std::vector<LatticeItem>& items, int charHeight) {
+    // A cut reaching into a neighbour read better is no character of its own, however well it
+    // reads (a comma and the left half of the next character read as one): such a cut keeps
+    // the comma. Neighbours share a column or two; a fifth of the narrower one's width is more.
+    // A character read better inside the cut's columns is a component of it (the door of the
+    // character "men" in "men" with the person radical), no neighbour.
+    auto sure = [charHeight](const LatticeItem& item) {
+        return item.rect.width >= kNarrowestShare * charHeight && !item.candidates.empty() &&
+               item.candidates.front().text.size() == 2 && IsHanzi(item.candidates.front().text) &&
+               item.candidates.front().score > kSureCharacterScore;
+    };
+    auto straddles = [](const LatticeItem& item, const LatticeItem& better) {
+        const cv::Rect& a = item.rect;
+        const cv::Rect& b = better.rect;
+        const int common = std::min(a.br().x, b.br().x) - std::max(a.x, b.x);
+        const bool inside = a.x <= b.x && b.br().x <= a.br().x;
+        const bool around = b.x <= a.x && a.br().x <= b.br().x;
+        return better.candidates.front().score > item.candidates.front().score && !inside &&
+               !around && 5 * common > std::min(a.width, b.width);
+    };
     std::vector<cv::Rect> characters;
     for (const LatticeItem& item : items) {
-        if (item.rect.width >= kNarrowestShare * charHeight && !item.candidates.empty() &&
-            item.candidates.front().text.size() == 2 && IsHanzi(item.candidates.front().text) &&
-            item.candidates.front().score > kSureCharacterScore)
+        if (sure(item) && std::none_of(items.begin(), items.end(), [&](const LatticeItem& other) {
+                return sure(other) && straddles(item, other);
+            }))
             characters.push_back(item.rect);
     }
     std::erase_if(items, [&](const LatticeItem& item) {
@@ -323,14 +390,69 @@ std::vector<LatticeItem> BuildCandidateLattice(const cv::Mat& lineImage, const c
         return items;
     const int limit = static_cast<int>(1.2 * *height);
     std::vector<int> profile = PairProfile(lineImage);
+    // In lines that do not read as Chinese, overlapping pieces are parted first, so that the
+    // splitting of wide segments does not cut through one of them.
+    cv::Mat labels, stats;
+    std::vector<OverlappingPieces> parted;
+    std::vector<int> partedAt(lineImage.cols + 1, -1);  // per column: the pair cut there
+    if (cutTouchingLetters) {
+        cv::Mat centroids;
+        cv::connectedComponentsWithStats(lineImage, labels, stats, centroids, 8);
+        parted = FindOverlappingPieces(stats, *height);
+        for (std::size_t k = 0; k < parted.size(); ++k) {
+            profile[parted[k].column] = 0;
+            partedAt[parted[k].column] = static_cast<int>(k);
+        }
+    }
     std::vector<ColumnSegment> segments = SplitSegments(profile, limit);
 
     // The character of the columns left to right: its rectangle, and the classifier's answer.
+    // Beside a cut between overlapping pieces the piece on this side counts whole and the
+    // other not at all; the rectangle keeps the columns, so the lattice stays in column order.
     auto read = [&](int left, int right, cv::Rect& rect) -> std::optional<Classification> {
-        rect = InkOfColumns(lineImage, left, right);
-        if (rect.empty())
+        const OverlappingPieces* before =
+            left > 0 && partedAt[left - 1] >= 0 ? &parted[partedAt[left - 1]] : nullptr;
+        const OverlappingPieces* after =
+            partedAt[right + 1] >= 0 ? &parted[partedAt[right + 1]] : nullptr;
+        if (!before && !after) {
+            rect = InkOfColumns(lineImage, left, right);
+            if (rect.empty())
+                return std::nullopt;
+            return classify(PrepareCharImage(lineImage(rect), grayCrop(rect)));
+        }
+        // The columns read and those of the pieces kept whole.
+        cv::Rect window(left, 0, right - left + 1, lineImage.rows);
+        if (after)
+            window |= PieceBox(stats, after->left);
+        if (before)
+            window |= PieceBox(stats, before->right);
+        window = cv::Rect(window.x, 0, window.width, lineImage.rows);
+        cv::Mat ink = cv::Mat::zeros(window.size(), CV_8UC1);
+        const cv::Rect columns(left, 0, right - left + 1, lineImage.rows);
+        lineImage(columns).copyTo(ink(columns - window.tl()));
+        const cv::Mat windowLabels = labels(window);
+        auto part = [&](int keep, int drop) {
+            ink.setTo(0, windowLabels == drop);
+            ink.setTo(255, windowLabels == keep);
+        };
+        if (after)
+            part(after->left, after->right);
+        if (before)
+            part(before->right, before->left);
+        std::vector<cv::Point> points;
+        cv::findNonZero(ink, points);
+        if (points.empty()) {
+            rect = {};
             return std::nullopt;
-        return classify(PrepareCharImage(lineImage(rect), grayCrop(rect)));
+        }
+        // The right side's piece starts on the cut's column, which its rectangle takes back
+        // from the lattice's gap; like any cut it ends at the segment's last column.
+        cv::Rect box = cv::boundingRect(points) + window.tl();
+        if (!after)
+            box.width = std::min(box.width, right + 1 - box.x);
+        const int first = before ? std::max(left - 1, box.x) : left;
+        rect = {first, box.y, right - first + 1, box.height};
+        return classify(PrepareCharImage(ink(box - window.tl()), grayCrop(box)));
     };
 
     // The classes of an answer that fit the character's place: not a Chinese character in a

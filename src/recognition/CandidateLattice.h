@@ -67,7 +67,9 @@ std::vector<ColumnSegment> SplitSegments(std::vector<int>& profile, int limit);
 // reads as a Chinese character narrower than one, is cut once more at its thinnest column: letters
 // that touch or overhang each other (fi, fo, y.) share such a segment; and a tall letter (a capital
 // of its own shape, a letter with an ascender or a descender) is no class of ink no taller than the
-// line's short letters.
+// line's short letters. There also two pieces of ink side by side whose columns overlap (a letter
+// under the arm of the one before it, We; a full stop beside the tail of a y) are cut apart at the
+// right piece's first column, each side read with its own piece whole and without the other.
 std::vector<LatticeItem> BuildCandidateLattice(const cv::Mat& lineImage, const cv::Mat& grayCrop,
                                                const CharacterClassifier& classify,
                                                double rejectDistance, std::size_t wanted,
@@ -86,8 +88,9 @@ std::vector<int> TouchingLettersCuts(const cv::Mat& lineImage, const std::vector
 // such as a bar, a bracket or an i match any single stroke closely, so left in the lattice
 // they would outscore the whole character. Drops every item narrower than a Chinese
 // character (0.55 character heights) that lies within the columns of an item of at least that
-// width whose best candidate is a Chinese character read well. Meant for lines that read as
-// Chinese: in Latin text two narrow letters can make up a Chinese-looking shape.
+// width whose best candidate is a Chinese character read well, unless that item reaches into
+// one read better (a comma and half the next character read as one). Meant for lines that read
+// as Chinese: in Latin text two narrow letters can make up a Chinese-looking shape.
 void DropPiecesOfCharacters(std::vector<LatticeItem>& items, int charHeight);
 
 // In a Chinese line nearly every cut as wide and as high as a character is one, so a rejected

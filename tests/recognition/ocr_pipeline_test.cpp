@@ -753,6 +753,30 @@ TEST(CandidateLattice, OverhangingLettersAreCutWhereTheirPiecesMeet) {
     EXPECT_LE(paths.front().rects[0].br().x, 30) << "the first part ends before the mark";
 }
 
+TEST(CandidateLattice, PieceUnderTheArmOfTheLetterBeforeIsReadApartFromIt) {
+    // A tall letter whose arm reaches over a short letter beside it, as a W over an e: no
+    // column parts them. The classifier knows one piece of ink alone: a tall one as "l", a
+    // short one as "o"; ink of two pieces it rejects.
+    cv::Mat line = cv::Mat::zeros(60, 60, CV_8UC1);
+    line(cv::Rect(10, 10, 12, 40)).setTo(255);  // the tall letter's stem, columns 10 to 21
+    line(cv::Rect(22, 10, 14, 5)).setTo(255);   // its arm, to column 35
+    line(cv::Rect(26, 30, 12, 20)).setTo(255);  // the short letter, columns 26 to 37
+    const CharacterClassifier classify = [](const cv::Mat& c) -> std::optional<Classification> {
+        cv::Mat labels, stats, centroids;
+        if (cv::connectedComponentsWithStats(c > 0, labels, stats, centroids, 8) != 2)
+            return Classification{{std::string("x\0", 2)}, {0.5}};
+        const bool tall = stats.at<int>(1, cv::CC_STAT_HEIGHT) >= 40;
+        return Classification{{std::string(tall ? "l\0" : "o\0", 2)}, {0.1}};
+    };
+    const std::vector<LatticePath> paths =
+        DecodeLattice(BuildCandidateLattice(line, line, classify, 0.32, 1, true));
+    ASSERT_FALSE(paths.empty());
+    EXPECT_EQ(paths.front().text, "lo");
+    ASSERT_EQ(paths.front().rects.size(), 2u);
+    EXPECT_LE(paths.front().rects[0].br().x, 26);
+    EXPECT_EQ(paths.front().rects[1].y, 30) << "the short letter's own rows";
+}
+
 LatticeItem Item(int left, int right, const std::string& text, double score) {
     return LatticeItem{cv::Rect(left, 0, right - left + 1, 10), 1 - score, {{text, score}}, {}};
 }
@@ -837,6 +861,24 @@ TEST(LatticeDecoder, RadicalsInsideAChineseCharacterGiveWayToIt) {
     DropPiecesOfCharacters(items, 30);
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(DecodeLattice(items).front().text, hanzi + "|");
+}
+
+TEST(LatticeDecoder, CutReachingIntoABetterCharacterKeepsThePiecesInIt) {
+    // Two 30-pixel characters with a comma between them; the comma and the second character's
+    // left third read well as a character too, but not as well as the second character. Then a
+    // character whose right part reads better as a character of its own; its left part, a
+    // bracket, goes.
+    const std::string first = "\xc3\xc5";
+    const std::string second = "\xcd\xed";
+    const std::string straddling = "\xe3\xfe";
+    const std::string whole = "\xc3\xc7";
+    std::vector<LatticeItem> items = {Item(0, 29, first, 0.97),       Item(34, 39, ",", 0.9),
+                                      Item(34, 63, straddling, 0.79), Item(54, 83, second, 0.84),
+                                      Item(90, 119, whole, 0.8),      Item(90, 97, "(", 0.95),
+                                      Item(100, 119, first, 0.9)};
+    DropPiecesOfCharacters(items, 30);
+    ASSERT_EQ(items.size(), 6u);
+    EXPECT_EQ(DecodeLattice(items).front().text, first + "," + second + first);
 }
 
 TEST(LatticeDecoder, CutsInsideACharacterReadPoorlyStay) {
