@@ -7,9 +7,11 @@ noise, JPEG) and cut out as the OCR pipeline cuts characters, then classified by
 Reported per font, separately for hanzi and for the rest: top-1, top-1 with look-alikes folded
 (full-width forms and their ASCII twins, C/c O/o S/s U/u V/v W/w X/x Z/z, which the pipeline
 tells apart from the line's geometry), top-5, the best distance's median and 90th and 95th
-percentiles, the share of genuine characters below the reject distance 0.32, and the share of
-hanzi turned a quarter, half or three quarters (those that do not read as themselves) above it,
-followed by the most frequent confusions. This measures the classifier alone, without line
+percentiles, the share of genuine characters below the reject distance 0.32, and the shares
+above it of hanzi turned a quarter, half or three quarters (those that do not read as
+themselves, then all), of two characters side by side and of random strokes, followed by the
+most frequent confusions and the trade-off: the same shares above the distance below which 95,
+97 and 99 % of the font's genuine characters fall. This measures the classifier alone, without line
 finding or character cutting; it is never used to train or calibrate the template.
 
 Usage: bench/recognition/char_accuracy.py --trainer build-release/tools/ocr-trainer/lumigrab-ocr-trainer

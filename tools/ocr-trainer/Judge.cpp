@@ -23,8 +23,10 @@ struct FontTally {
     int samples = 0, first = 0, firstFive = 0, folded = 0;
     std::vector<double> genuine;
     // Best distance of turned characters that do not read as themselves (those are
-    // symmetric: 口, 田, o, x, ...).
-    std::vector<double> turned;
+    // symmetric: 口, 田, o, x, ...), and of all turned characters.
+    std::vector<double> turned, turnedAll;
+    // Two characters side by side, and random strokes.
+    std::vector<double> paired, scribbled;
     std::map<std::pair<std::string, std::string>, int> confusions;  // (truth, read) -> count
 
     void Add(const FontTally& other) {
@@ -33,7 +35,10 @@ struct FontTally {
         firstFive += other.firstFive;
         folded += other.folded;
         genuine.insert(genuine.end(), other.genuine.begin(), other.genuine.end());
-        turned.insert(turned.end(), other.turned.begin(), other.turned.end());
+        for (const auto& [list, more] :
+             {std::pair{&turned, &other.turned}, std::pair{&turnedAll, &other.turnedAll},
+              std::pair{&paired, &other.paired}, std::pair{&scribbled, &other.scribbled}})
+            list->insert(list->end(), more->begin(), more->end());
         for (const auto& [pair, count] : other.confusions)
             confusions[pair] += count;
     }
@@ -69,10 +74,12 @@ std::string Utf8(const std::string& gbk) {
 void PrintTally(const std::string& name, const FontTally& tally) {
     const double n = std::max(1, tally.samples);
     std::printf(
-        "%-28s %6d %6.1f %6.1f %6.1f %7.3f %7.3f %7.3f %7.1f %7.1f\n", name.c_str(), tally.samples,
-        100.0 * tally.first / n, 100.0 * tally.folded / n, 100.0 * tally.firstFive / n,
-        Quantile(tally.genuine, 0.5), Quantile(tally.genuine, 0.9), Quantile(tally.genuine, 0.95),
-        Share(tally.genuine, kRejectDistance, false), Share(tally.turned, kRejectDistance, true));
+        "%-28s %6d %6.1f %6.1f %6.1f %7.3f %7.3f %7.3f %7.1f %7.1f %7.1f %7.1f %7.1f\n",
+        name.c_str(), tally.samples, 100.0 * tally.first / n, 100.0 * tally.folded / n,
+        100.0 * tally.firstFive / n, Quantile(tally.genuine, 0.5), Quantile(tally.genuine, 0.9),
+        Quantile(tally.genuine, 0.95), Share(tally.genuine, kRejectDistance, false),
+        Share(tally.turned, kRejectDistance, true), Share(tally.turnedAll, kRejectDistance, true),
+        Share(tally.paired, kRejectDistance, true), Share(tally.scribbled, kRejectDistance, true));
     std::vector<std::pair<int, std::pair<std::string, std::string>>> worst;
     for (const auto& [pair, count] : tally.confusions)
         worst.push_back({-count, pair});
@@ -81,6 +88,18 @@ void PrintTally(const std::string& name, const FontTally& tally) {
     for (std::size_t i = 0; i < worst.size() && i < kShownConfusions; ++i)
         std::printf(" %s>%s:%d", Utf8(worst[i].second.first).c_str(),
                     Utf8(worst[i].second.second).c_str(), -worst[i].first);
+    std::printf("\n");
+    // Where the reject distance would have to fall for a share of these genuine characters to
+    // score below it, and the share of each kind of shape that is no character beyond it then.
+    if (tally.turned.empty() && tally.paired.empty())
+        return;
+    std::printf("  trade-off (genuine below: turned, all turned, paired, scribbled above):");
+    for (const double kept : {0.95, 0.97, 0.99}) {
+        const double limit = Quantile(tally.genuine, kept);
+        std::printf(" %.0f %%: %.1f %.1f %.1f %.1f;", 100 * kept, Share(tally.turned, limit, true),
+                    Share(tally.turnedAll, limit, true), Share(tally.paired, limit, true),
+                    Share(tally.scribbled, limit, true));
+    }
     std::printf("\n");
 }
 
@@ -98,10 +117,11 @@ bool JudgeTemplate(const std::string& templatePath, const std::vector<FontFace>&
     const int probes = (classCount + step - 1) / step;
     const Distortion kTurns[] = {Distortion::QuarterTurn, Distortion::HalfTurn,
                                  Distortion::ThreeQuarterTurn};
-    std::printf("%-28s %6s %6s %6s %6s %7s %7s %7s %7s %7s\n", "font", "chars", "top-1", "folded",
-                "top-5", "median", "90%", "95%", "<0.32", "turned");
-    std::printf("%-28s %6s %6s %6s %6s %7s %7s %7s %7s %7s\n", "", "", "%", "%", "%", "dist",
-                "dist", "dist", "%", ">0.32%");
+    std::printf("%-28s %6s %6s %6s %6s %7s %7s %7s %7s %7s %7s %7s %7s\n", "font", "chars", "top-1",
+                "folded", "top-5", "median", "90%", "95%", "<0.32", "turned", "all", "paired",
+                "scribbl");
+    std::printf("%-28s %6s %6s %6s %6s %7s %7s %7s %7s %7s %7s %7s %7s\n", "", "", "%", "%", "%",
+                "dist", "dist", "dist", "%", ">0.32%", ">0.32%", ">0.32%", ">0.32%");
     const char* const kGroups[] = {"hanzi", "other"};
     std::vector<FontTally> everything(std::size(kGroups));
     for (int f = 0; f < static_cast<int>(fonts.size()); ++f) {
@@ -140,8 +160,26 @@ bool JudgeTemplate(const std::string& templatePath, const std::vector<FontFace>&
                                 PhotographedSample(renderer, truth.code, size, random,
                                                    Typeface::Own, nullptr, turn),
                                 1);
-                if (!turned.empty() && turned.front().gbk != truth.gbk)
+                if (turned.empty())
+                    continue;
+                tally.turnedAll.push_back(turned.front().distance);
+                if (turned.front().gbk != truth.gbk)
                     tally.turned.push_back(turned.front().distance);
+            }
+            const cv::Mat other =
+                renderer.Render(classes[(p * step + 7) % classCount].code, 40).coverage;
+            for (const auto& [list, distortion] :
+                 {std::pair{&tally.paired, Distortion::Pair},
+                  std::pair{&tally.scribbled, Distortion::Scribble}}) {
+                if (other.empty() && distortion == Distortion::Pair)
+                    continue;
+                const std::vector<Match> match =
+                    BestMatches(classifiers[t],
+                                PhotographedSample(renderer, truth.code, size, random,
+                                                   Typeface::Own, &other, distortion),
+                                1);
+                if (!match.empty())
+                    list->push_back(match.front().distance);
             }
         });
         const std::string& path = fonts[f].path;

@@ -2,7 +2,8 @@
 // every step-th) is drawn at a random size, photographed and cut out as the pipeline cuts
 // characters; per font the share recognised first and among the first five, the spread of the
 // best distance, the share below the reject distance, and how often the character turned a
-// quarter, half or three quarters still scores below it. The fonts are only measured: nothing
+// quarter, half or three quarters, paired with another or replaced by random strokes still
+// scores below it (and would at the distances that keep 95, 97 and 99 % of the genuine ones). The fonts are only measured: nothing
 // here feeds back into training or calibration.
 #pragma once
 

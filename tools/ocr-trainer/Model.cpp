@@ -4,6 +4,7 @@
 
 #include "recognition/FileOperator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -20,9 +21,67 @@ ocr::TplMatrix ToTpl(const cv::Mat& m) {
     return result;
 }
 
+// Mean scatter, in the whitened space and off the `separating` axes (orthonormal rows), of the
+// shapes' departures from their nearest class mean (nearest on the separating axes, where the
+// classifier would place them). A genuine character varies by about 1 along every whitened
+// axis, so the scatter's eigenvalues say how many times further such shapes stray.
+cv::Mat StrayScatter(const cv::Mat& whitenedMeans, const cv::Mat& shapes, const cv::Mat& whitening,
+                     const cv::Mat& separating, int threads) {
+    const int dims = whitening.cols;
+    const cv::Mat projectedMeans = whitenedMeans * separating.t();  // classes x separating axes
+    cv::Mat meanNorms;
+    cv::reduce(projectedMeans.mul(projectedMeans), meanNorms, 1, cv::REDUCE_SUM, CV_64F);
+    std::vector<cv::Mat> scatters(threads);
+    for (cv::Mat& s : scatters)
+        s = cv::Mat::zeros(dims, dims, CV_64F);
+    constexpr int kBlock = 256;
+    const int blocks = (shapes.rows + kBlock - 1) / kBlock;
+    Parallel(blocks, threads, [&](int t, int block) {
+        const int first = block * kBlock, last = std::min(shapes.rows, first + kBlock);
+        cv::Mat x;
+        shapes.rowRange(first, last).convertTo(x, CV_64F);
+        const cv::Mat z = x * whitening.t();
+        // |y - m|^2 - |y|^2 = |m|^2 - 2 y.m on the separating axes
+        const cv::Mat closeness =
+            cv::repeat(meanNorms.t(), z.rows, 1) - 2.0 * (z * separating.t()) * projectedMeans.t();
+        cv::Mat departures(z.rows, dims, CV_64F);
+        for (int i = 0; i < z.rows; ++i) {
+            cv::Point nearest;
+            cv::minMaxLoc(closeness.row(i), nullptr, nullptr, &nearest);
+            const cv::Mat d = z.row(i) - whitenedMeans.row(nearest.x);
+            cv::Mat(d - (d * separating.t()) * separating).copyTo(departures.row(i));
+        }
+        cv::Mat product;
+        cv::mulTransposed(departures, product, true);
+        scatters[t] += product;
+    });
+    cv::Mat scatter = cv::Mat::zeros(dims, dims, CV_64F);
+    for (const cv::Mat& s : scatters)
+        scatter += s;
+    return scatter / std::max(1, shapes.rows);
+}
+
+// The `count` axes off the separating ones along which the shapes stray furthest. Each kind of
+// shape weighs the same, so that one kind that strays far (two characters side by side) does
+// not take every axis.
+cv::Mat GuardAxes(const cv::Mat& whitenedMeans, const std::vector<cv::Mat>& kinds,
+                  const cv::Mat& whitening, const cv::Mat& separating, int count, int threads) {
+    cv::Mat scatter = cv::Mat::zeros(whitening.cols, whitening.cols, CV_64F);
+    for (const cv::Mat& shapes : kinds) {
+        if (shapes.empty())
+            continue;
+        const cv::Mat own = StrayScatter(whitenedMeans, shapes, whitening, separating, threads);
+        scatter += own / std::max(1e-12, cv::trace(own)[0]);
+    }
+    cv::Mat values, vectors;
+    cv::eigen(scatter, values, vectors);
+    return vectors.rowRange(0, count).clone();
+}
+
 }  // namespace
 
-cv::Mat LearnTransform(const std::vector<ClassSamples>& samples, const TrainingSettings& settings) {
+cv::Mat LearnTransform(const std::vector<ClassSamples>& samples, const std::vector<cv::Mat>& strays,
+                       const TrainingSettings& settings) {
     const int dims = samples.front().cols;
     const int classes = static_cast<int>(samples.size());
     std::vector<cv::Mat> means(classes);
@@ -56,10 +115,11 @@ cv::Mat LearnTransform(const std::vector<ClassSamples>& samples, const TrainingS
     }
     cv::Mat overall;
     cv::reduce(centres, overall, 0, cv::REDUCE_AVG, CV_64F);
+    cv::Mat weighted = centres.clone();
     for (int i = 0; i < centres.rows; ++i)
-        centres.row(i) = (centres.row(i) - overall) * std::sqrt(counts[i]);
+        weighted.row(i) = (centres.row(i) - overall) * std::sqrt(counts[i]);
     cv::Mat between;
-    cv::mulTransposed(centres, between, true);
+    cv::mulTransposed(weighted, between, true);
 
     // Average within-class covariance, regularized, whitened; then the leading between-class
     // axes of the whitened space, so each kept axis has a within-class variance of about 1.
@@ -75,7 +135,15 @@ cv::Mat LearnTransform(const std::vector<ClassSamples>& samples, const TrainingS
     cv::Mat betweenValues, betweenVectors;
     cv::eigen(whitenedBetween, betweenValues, betweenVectors);
     const int kept = std::min(settings.dims, dims);
-    return betweenVectors.rowRange(0, kept) * whitening;
+    const int guards = strays.empty() ? 0 : std::clamp(settings.guardDims, 0, kept - 1);
+    const cv::Mat separating = betweenVectors.rowRange(0, kept - guards);
+    if (guards == 0)
+        return separating * whitening;
+    const cv::Mat guarding =
+        GuardAxes(centres * whitening.t(), strays, whitening, separating, guards, settings.threads);
+    cv::Mat axes;
+    cv::vconcat(separating, guarding, axes);
+    return axes * whitening;
 }
 
 std::vector<ClassModel> LearnModels(const std::vector<ClassSamples>& samples,

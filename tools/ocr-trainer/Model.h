@@ -21,15 +21,21 @@ struct ClassModel {
 };
 
 struct TrainingSettings {
-    int dims = 128;            // K
+    int dims = 128;            // K, guard axes included
+    int guardDims = 0;         // axes kept for telling shapes that are no character apart
     int eigenvectors = 10;     // k
     double ldaShrink = 0.05;   // share of the mean within-class variance added to its diagonal
     double classShrink = 0.5;  // pull of each class covariance towards the pooled one
     int threads = 2;
 };
 
-// K x 512 transform that maximises between-class over within-class scatter.
-cv::Mat LearnTransform(const std::vector<ClassSamples>& samples, const TrainingSettings& settings);
+// K x 512 transform: the K - guardDims axes that maximise between-class over within-class
+// scatter, then the guardDims axes along which shapes that are no character (`strays`, one
+// n x 512 matrix of features per kind of shape) stray furthest, against the within-class
+// scatter, from the class they come nearest to on the first axes. Class separation alone would
+// project such a shape onto some class, since nothing in the classes' scatter points towards it.
+cv::Mat LearnTransform(const std::vector<ClassSamples>& samples, const std::vector<cv::Mat>& strays,
+                       const TrainingSettings& settings);
 
 // One model per class with at least one sample (classes without samples get an empty mean).
 std::vector<ClassModel> LearnModels(const std::vector<ClassSamples>& samples,

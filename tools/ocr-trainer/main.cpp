@@ -7,7 +7,11 @@
 // character score above it is reported.
 //
 // Usage: lumigrab-ocr-trainer OUTPUT [--chars UTF8TEXT] [--variants N] [--threads N]
-//        [--dims K] [--eigenvectors k] [--lda-shrink S] [--class-shrink S]
+//        [--dims K] [--guard-dims G] [--eigenvectors k] [--lda-shrink S] [--class-shrink S]
+//        [--genuine-kept Q]
+// --guard-dims gives G of the K axes to telling shapes that are no character from characters
+// (see LearnTransform); --genuine-kept is the share of genuine calibration characters that
+// score below the reject distance. Both change the template; the build uses the defaults.
 //    or: lumigrab-ocr-trainer --judge TEMPLATE --font FILE[:FACE]... [--step N] [--chars ...]
 // The second form judges a finished template on fonts it never saw (see Judge.h).
 // The result depends only on the fonts and the arguments (seeded generators).
@@ -51,6 +55,7 @@ struct Options {
     std::u32string chars;  // empty: all classes
     int variants = 3;
     int threads = 2;
+    double genuineKept = kGenuineKept;
     TrainingSettings settings;
     // Judging mode: the template judged (instead of made) on fonts it never saw.
     std::string judge;
@@ -81,9 +86,58 @@ int TrainingSize(std::mt19937& random) {
     return kPixelSizes[random() % std::size(kPixelSizes)];
 }
 
+// Shapes that are no character, photographed from the training fonts for the transform's guard
+// axes, one matrix of features per kind: random strokes and two characters side by side once per
+// class, and each hanzi turned once (the turn cycling over the classes). Seeded apart from the
+// calibration's shapes.
+std::vector<cv::Mat> StraySamples(const std::vector<CharacterClass>& classes,
+                                  const std::vector<FontFace>& fonts,
+                                  std::vector<Renderers>& renderers, int threads) {
+    const Distortion kTurns[] = {Distortion::QuarterTurn, Distortion::HalfTurn,
+                                 Distortion::ThreeQuarterTurn};
+    enum Kind { kScribble, kPair, kTurn, kKinds };
+    const int classCount = static_cast<int>(classes.size());
+    std::vector<std::array<cv::Mat, kKinds>> perClass(classCount);
+    Parallel(classCount, threads, [&](int t, int c) {
+        std::mt19937 random = Seeded(c, 0, 0, 3);
+        std::vector<int> having;
+        for (int f = 0; f < static_cast<int>(fonts.size()); ++f) {
+            if (Teaches(fonts[f], *renderers[t][f], classes[c]))
+                having.push_back(f);
+        }
+        if (having.empty())
+            return;
+        GlyphRenderer& renderer = *renderers[t][having[random() % having.size()]];
+        const cv::Mat other = renderer.Render(classes[(c + 11) % classCount].code, 40).coverage;
+        const auto add = [&](Kind kind, Distortion distortion, const cv::Mat* second) {
+            const cv::Mat image =
+                PhotographedSample(renderer, classes[c].code, TrainingSize(random), random,
+                                   Typeface::HalfVaried, second, distortion);
+            const std::vector<float> features =
+                image.empty() ? std::vector<float>() : Features(image);
+            if (features.size() == kFeatureCount)
+                perClass[c][kind] = cv::Mat(features, true).t();
+        };
+        add(kScribble, Distortion::Scribble, nullptr);
+        if (!other.empty())
+            add(kPair, Distortion::Pair, &other);
+        if (IsHanzi(classes[c].gbk))
+            add(kTurn, kTurns[c % std::size(kTurns)], nullptr);
+    });
+    std::vector<cv::Mat> kinds(kKinds);
+    for (const std::array<cv::Mat, kKinds>& shapes : perClass) {
+        for (int k = 0; k < kKinds; ++k) {
+            if (!shapes[k].empty())
+                kinds[k].push_back(shapes[k]);
+        }
+    }
+    return kinds;
+}
+
 int Usage() {
     std::cerr << "usage: lumigrab-ocr-trainer OUTPUT [--chars TEXT] [--variants N] [--threads N]"
-                 " [--dims K] [--eigenvectors k] [--lda-shrink S] [--class-shrink S]\n"
+                 " [--dims K] [--guard-dims G] [--eigenvectors k] [--lda-shrink S]"
+                 " [--class-shrink S] [--genuine-kept Q]\n"
                  "       lumigrab-ocr-trainer --judge TEMPLATE --font FILE[:FACE]... [--step N]"
                  " [--chars TEXT] [--threads N]\n";
     return 2;
@@ -133,6 +187,8 @@ int Run(const Options& options) {
     const int threads = std::max(1, options.threads);
     std::vector<Renderers> renderers = OpenFonts(fonts, threads);
     const int classCount = static_cast<int>(classes.size());
+    TrainingSettings settings = options.settings;
+    settings.threads = threads;
 
     // Training samples, each class's rows allocated once (growing them would hold up to twice
     // the memory).
@@ -160,17 +216,18 @@ int Run(const Options& options) {
         }
         samples[c] = filled == rows.rows ? rows : rows.rowRange(0, filled).clone();
     });
+    const std::vector<cv::Mat> strays = settings.guardDims > 0
+                                            ? StraySamples(classes, fonts, renderers, threads)
+                                            : std::vector<cv::Mat>();
     std::size_t total = 0;
     for (const ClassSamples& s : samples)
         total += s.rows;
     std::fprintf(stderr, "samples: %zu of %d classes in %zu fonts (%.1f s)\n", total, classCount,
                  fonts.size(), seconds());
 
-    TrainingSettings settings = options.settings;
-    settings.threads = threads;
     settings.dims = std::min(settings.dims, std::max(2, classCount - 1));
     settings.eigenvectors = std::min(settings.eigenvectors, settings.dims - 1);
-    const cv::Mat transform = LearnTransform(samples, settings);
+    const cv::Mat transform = LearnTransform(samples, strays, settings);
     std::vector<std::string> codes;
     for (const CharacterClass& c : classes)
         codes.push_back(c.gbk);
@@ -196,13 +253,15 @@ int Run(const Options& options) {
     const int step = std::max(1, classCount / kCalibrationProbes);
     const int probes = (classCount + step - 1) / step;
     // Shapes that are no character: turned hanzi (a Latin letter turned is often another
-    // one, u and n, 6 and 9; a turned hanzi that still reads as itself is symmetric, 口 or 田),
-    // two characters side by side, random strokes; and the left part of a character, which
-    // is reported but not calibrated on (many parts are characters of their own).
+    // one, u and n, 6 and 9), two characters side by side, random strokes. Reported but not
+    // calibrated on: the left part of a character (many parts are characters of their own) and
+    // symmetric hanzi, turned ones that read as themselves (口, 田, 十): those are legitimate
+    // drawings of their class.
     const Distortion kTurns[] = {Distortion::QuarterTurn, Distortion::HalfTurn,
                                  Distortion::ThreeQuarterTurn};
-    enum Kind { kGenuine, kTurned, kPair, kScribble, kPart, kKinds };
-    const char* const kKindNames[] = {"genuine", "turned", "paired", "scribbled", "parts"};
+    enum Kind { kGenuine, kTurned, kPair, kScribble, kPart, kSymmetric, kKinds };
+    const char* const kKindNames[] = {"genuine",   "turned", "paired",
+                                      "scribbled", "parts",  "symmetric"};
     std::vector<std::array<std::vector<double>, kKinds>> scores(threads);
     std::vector<int> correct(threads, 0);
     Parallel(probes, threads, [&](int t, int p) {
@@ -233,8 +292,10 @@ int Run(const Options& options) {
         if (IsHanzi(classes[c].gbk)) {
             for (const Distortion turn : kTurns) {
                 const std::vector<Match> turned = score(Typeface::HalfVaried, turn, nullptr);
-                if (!turned.empty() && turned.front().gbk != classes[c].gbk)
-                    scores[t][kTurned].push_back(turned.front().distance);
+                if (turned.empty())
+                    continue;
+                const bool symmetric = turned.front().gbk == classes[c].gbk;
+                scores[t][symmetric ? kSymmetric : kTurned].push_back(turned.front().distance);
             }
         }
         const cv::Mat other = renderer.Render(classes[(c + 7) % classCount].code, 40).coverage;
@@ -257,11 +318,24 @@ int Run(const Options& options) {
     std::vector<double> impostors;
     for (const Kind kind : {kTurned, kPair, kScribble})
         impostors.insert(impostors.end(), all[kind].begin(), all[kind].end());
+    // The trade-off: at each share of genuine characters kept below the reject distance, the
+    // share of each kind of shape that is no character beyond it.
+    // Symmetric hanzi counted as turned ones too, for the figures with them.
+    std::vector<double> turnedAll = all[kTurned];
+    turnedAll.insert(turnedAll.end(), all[kSymmetric].begin(), all[kSymmetric].end());
+    for (const double kept : {0.95, 0.96, 0.97, 0.98, 0.99}) {
+        const double limit = Quantile(all[kGenuine], kept);
+        std::fprintf(stderr, "trade-off: genuine %.0f %% below; above: all %.1f %%", 100 * kept,
+                     Share(impostors, limit, true));
+        for (int k = kTurned; k < kKinds; ++k)
+            std::fprintf(stderr, ", %s %.1f %%", kKindNames[k], Share(all[k], limit, true));
+        std::fprintf(stderr, ", turned with symmetric %.1f %%\n", Share(turnedAll, limit, true));
+    }
     // A character the pipeline rejects is lost from the text, and characters of fonts the
     // template never saw score higher than those of its own fonts; so the reject distance
     // falls where only 1 % of the genuine characters of the training fonts lie beyond it.
     const double origin = Quantile(all[kGenuine], 0.01);
-    const double boundary = Quantile(all[kGenuine], kGenuineKept);
+    const double boundary = Quantile(all[kGenuine], options.genuineKept);
     const double scale = kRejectDistance / std::max(1e-9, boundary - origin);
     for (ClassModel& model : models) {
         model.a /= scale;
@@ -323,6 +397,10 @@ int main(int argc, char** argv) {
             options.settings.dims = std::max(2, std::atoi(argv[++i]));
         else if (arg == "--eigenvectors" && valued)
             options.settings.eigenvectors = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--guard-dims" && valued)
+            options.settings.guardDims = std::max(0, std::atoi(argv[++i]));
+        else if (arg == "--genuine-kept" && valued)
+            options.genuineKept = std::clamp(std::atof(argv[++i]), 0.5, 0.999);
         else if (arg == "--lda-shrink" && valued)
             options.settings.ldaShrink = std::max(0.0, std::atof(argv[++i]));
         else if (arg == "--class-shrink" && valued)
