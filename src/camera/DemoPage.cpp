@@ -52,50 +52,67 @@ std::vector<int> DistinctPicks(SceneRandom& random, std::size_t size, int count)
     return indices;
 }
 
-// Hershey fonts are about 22 pixels high at scale 1.
-double HersheyScale(double pixelHeight) {
-    return pixelHeight / 22.0;
+// Printed in the faces of an office document: Times and Arial, which fontconfig resolves to
+// their metric twins Liberation Serif and Liberation Sans; Chinese falls back to a CJK face.
+constexpr const char* kBodyFace = "Liberation Serif";
+constexpr const char* kHeadingFace = "Liberation Sans";
+constexpr const char* kChineseFace = "Noto Sans CJK SC";
+
+// A face's cell (ascender plus descender) is about 1.7 times its capital height.
+int CellForCapitals(double capitalHeight) {
+    return std::max(1, static_cast<int>(capitalHeight * 1.7 + 0.5));
 }
 
-// Writes words from text onto lines no wider than width; returns the y below the last line.
-int DrawWrappedLatin(cv::Mat& page, std::string_view text, cv::Point origin, int width,
-                     double pixelHeight, int lineStep) {
-    const double scale = HersheyScale(pixelHeight);
-    const int thickness = std::max(1, static_cast<int>(pixelHeight / 12));
-    std::istringstream words{std::string(text)};
-    std::string line, word;
-    int y = origin.y;
-    auto flush = [&] {
-        if (line.empty())
-            return;
-        cv::putText(page, line, {origin.x, y}, cv::FONT_HERSHEY_SIMPLEX, scale, cv::Scalar(kInk),
-                    thickness, cv::LINE_AA);
-        y += lineStep;
-        line.clear();
-    };
-    while (words >> word) {
-        const std::string candidate = line.empty() ? word : line + " " + word;
-        int baseline = 0;
-        const cv::Size size =
-            cv::getTextSize(candidate, cv::FONT_HERSHEY_SIMPLEX, scale, thickness, &baseline);
-        if (size.width > width && !line.empty())
-            flush();
-        line = line.empty() ? word : line + " " + word;
-    }
-    flush();
-    return y;
-}
-
-// Draws one line of Chinese text with its baseline at origin, clipped to the page.
-void DrawCjkLine(cv::Mat& page, std::string_view text, cv::Point origin, int cellHeight) {
-    const TextBitmap bitmap = RenderText(text, cellHeight, kInk, kPaper, "Noto Sans CJK SC");
-    if (bitmap.bgr.empty())
+// Prints a rendered text with its baseline at origin, clipped to the page. Ink is laid over
+// what is there (the darker of the two wins), so neighbouring words and rules stay whole.
+void Print(cv::Mat& page, const TextBitmap& text, cv::Point origin) {
+    if (text.bgr.empty())
         return;
-    const cv::Rect target(origin.x, origin.y - bitmap.baseline, bitmap.bgr.cols, bitmap.bgr.rows);
+    const cv::Rect target(origin.x, origin.y - text.baseline, text.bgr.cols, text.bgr.rows);
     const cv::Rect visible = target & cv::Rect(0, 0, page.cols, page.rows);
     if (visible.empty())
         return;
-    bitmap.bgr(visible - target.tl()).copyTo(page(visible));
+    cv::Mat area = page(visible);
+    cv::min(area, text.bgr(visible - target.tl()), area);
+}
+
+void PrintLine(cv::Mat& page, std::string_view text, cv::Point origin, int cellHeight,
+               const char* face) {
+    Print(page, RenderText(text, cellHeight, kInk, kPaper, face), origin);
+}
+
+// Prints words from text onto lines no wider than width, each word rendered once; returns the
+// y below the last line.
+int PrintWrapped(cv::Mat& page, std::string_view text, cv::Point origin, int width,
+                 double capitalHeight, int lineStep) {
+    const int cell = CellForCapitals(capitalHeight);
+    const int space = RenderText(" ", cell, kInk, kPaper, kBodyFace).bgr.cols;
+    std::vector<TextBitmap> line;
+    int lineWidth = 0;
+    int y = origin.y;
+    auto flush = [&] {
+        int x = origin.x;
+        for (const TextBitmap& word : line) {
+            Print(page, word, {x, y});
+            x += word.bgr.cols + space;
+        }
+        if (!line.empty())
+            y += lineStep;
+        line.clear();
+        lineWidth = 0;
+    };
+    std::istringstream words{std::string(text)};
+    std::string word;
+    while (words >> word) {
+        TextBitmap rendered = RenderText(word, cell, kInk, kPaper, kBodyFace);
+        const int widthWith = lineWidth + (line.empty() ? 0 : space) + rendered.bgr.cols;
+        if (!line.empty() && widthWith > width)
+            flush();
+        lineWidth += (line.empty() ? 0 : space) + rendered.bgr.cols;
+        line.push_back(std::move(rendered));
+    }
+    flush();
+    return y;
 }
 
 // A ruled table of items, quantities and prices, as on an invoice; left out when the area is
@@ -129,9 +146,8 @@ void DrawPriceTable(cv::Mat& page, SceneRandom& random, const cv::Rect& area) {
         const int baseline =
             area.y + row * rowHeight + (rowHeight + static_cast<int>(textHeight)) / 2;
         for (int column = 0; column < 3; ++column) {
-            cv::putText(page, cells[column], {columns[column] + rowHeight / 4, baseline},
-                        cv::FONT_HERSHEY_SIMPLEX, HersheyScale(textHeight), ink,
-                        std::max(1, static_cast<int>(textHeight / 12)), cv::LINE_AA);
+            PrintLine(page, cells[column], {columns[column] + rowHeight / 4, baseline},
+                      CellForCapitals(textHeight), kHeadingFace);
         }
     }
 }
@@ -174,11 +190,10 @@ cv::Mat DrawDemoPage(std::uint64_t seed, int page, cv::Size pageSize) {
     int y = margin + w * 4 / 100;
 
     const std::string title = "Lumigrab demo page " + std::to_string(page + 1);
-    cv::putText(sheet, title, {margin, y}, cv::FONT_HERSHEY_DUPLEX, HersheyScale(w * 0.04),
-                cv::Scalar(kInk), std::max(1, w / 300), cv::LINE_AA);
+    PrintLine(sheet, title, {margin, y}, CellForCapitals(w * 0.04), kHeadingFace);
     y += w * 6 / 100;
-    DrawCjkLine(sheet, "文档摄像头演示页 第" + std::to_string(page + 1) + "页", {margin, y},
-                w * 45 / 1000);
+    PrintLine(sheet, "文档摄像头演示页 第" + std::to_string(page + 1) + "页", {margin, y},
+              w * 45 / 1000, kChineseFace);
     y += w * 3 / 100;
     cv::line(sheet, {margin, y}, {w - margin, y}, cv::Scalar(kInk), std::max(1, w / 500),
              cv::LINE_AA);
@@ -193,13 +208,13 @@ cv::Mat DrawDemoPage(std::uint64_t seed, int page, cv::Size pageSize) {
             text += kEnglishSentences[sentences[2 * paragraph + sentence]];
             text += ' ';
         }
-        y = DrawWrappedLatin(sheet, text, {margin, y}, textWidth, bodyHeight, bodyStep);
+        y = PrintWrapped(sheet, text, {margin, y}, textWidth, bodyHeight, bodyStep);
         y += bodyStep / 2;
     }
     const int cjkCell = w * 32 / 1000;
     y += cjkCell / 2;
     for (const int line : DistinctPicks(random, kChineseLines.size(), 4)) {
-        DrawCjkLine(sheet, kChineseLines[line], {margin, y}, cjkCell);
+        PrintLine(sheet, kChineseLines[line], {margin, y}, cjkCell, kChineseFace);
         y += cjkCell * 3 / 2;
     }
 
@@ -212,9 +227,8 @@ cv::Mat DrawDemoPage(std::uint64_t seed, int page, cv::Size pageSize) {
     const std::string code = DemoPageBarcodeText(seed, page);
     const cv::Rect barArea(margin, bottom - qrSide, w * 52 / 100, qrSide * 55 / 100);
     if (DrawCode128B(sheet, barArea, code)) {
-        cv::putText(sheet, code, {barArea.x + barArea.width / 4, bottom - qrSide / 4},
-                    cv::FONT_HERSHEY_SIMPLEX, HersheyScale(w * 0.025), cv::Scalar(kInk),
-                    std::max(1, w / 400), cv::LINE_AA);
+        PrintLine(sheet, code, {barArea.x + barArea.width / 4, bottom - qrSide / 4},
+                  CellForCapitals(w * 0.025), kHeadingFace);
     }
     return sheet;
 }

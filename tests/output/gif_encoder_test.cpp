@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Pages of 2080 x 1560 pixels, large enough that the palette is chosen on a sample. The bounds
 // are 0.5 dB below the PSNR of a palette chosen on every pixel at the quantiser's default
-// speed with dithering (52.01 dB for the photograph, 71.78 dB for the demo page).
+// speed with dithering (52.01 dB for the photograph, 71.48 dB for the demo page).
 TEST_F(GifEncoderTest, ColourErrorStaysNearAPaletteOfEveryPixel) {
     const cv::Size size(2080, 1560);
     cv::Mat photo = cv::imread(LUMIGRAB_TESTDATA "/documents/a4-on-dark-background.jpg");
@@ -111,7 +111,7 @@ TEST_F(GifEncoderTest, ColourErrorStaysNearAPaletteOfEveryPixel) {
     EXPECT_GE(cv::PSNR(photoBack, photo), 52.01 - 0.5);
     const cv::Mat demoBack = RoundTrip(demo);
     ASSERT_EQ(demoBack.size(), demo.size());
-    EXPECT_GE(cv::PSNR(demoBack, demo), 71.78 - 0.5);
+    EXPECT_GE(cv::PSNR(demoBack, demo), 71.48 - 0.5);
 }
 
 }  // namespace
