@@ -372,7 +372,10 @@ std::string CDocOCR::RecognizeLine(const cv::Mat& lineImage, const cv::Mat& gray
             }
             return reading;
         };
-        PreferLettersInWords(best.pieces,
+        std::vector<bool> startsWord(best.pieces.size(), false);
+        for (std::size_t k = 1; k < best.pieces.size(); ++k)
+            startsWord[k] = SeparatesWords(best.rects[k - 1], best.rects[k], charHeight);
+        PreferLettersInWords(best.pieces, startsWord,
                              [&](std::size_t k) { return readingOf(best.rects[k]).classes; });
         std::vector<cv::Rect> cuts;
         for (const LatticeItem& item : items)

@@ -30,8 +30,10 @@ std::optional<std::string> FirstLetter(const std::vector<std::string>& classes) 
 
 }  // namespace
 
-void PreferLettersInWords(std::vector<std::string>& pieces, const ClassesOfPiece& classesOf) {
+void PreferLettersInWords(std::vector<std::string>& pieces, const std::vector<bool>& startsWord,
+                          const ClassesOfPiece& classesOf) {
     auto letterAt = [&](std::size_t k) { return k < pieces.size() && IsLetter(pieces[k]); };
+    auto gapBefore = [&](std::size_t k) { return k < startsWord.size() && startsWord[k]; };
     // Chinese characters first, so that a digit run beside one sees the letter it becomes.
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         if (!IsChinese(pieces[i]) || !(letterAt(i - 1) || letterAt(i + 1)))
@@ -47,7 +49,7 @@ void PreferLettersInWords(std::vector<std::string>& pieces, const ClassesOfPiece
             ++i;
             continue;
         }
-        if (letterAt(i - 1) && letterAt(end)) {
+        if (letterAt(i - 1) && letterAt(end) && !(gapBefore(i) && gapBefore(end))) {
             std::vector<std::string> letters;
             for (std::size_t k = i; k < end; ++k) {
                 if (const std::optional<std::string> letter = FirstLetter(classesOf(k)))

@@ -17,9 +17,13 @@ namespace lumigrab::ocr {
 using ClassesOfPiece = std::function<std::vector<std::string>(std::size_t)>;
 
 // Replaces, in `pieces` (GBK texts of one Latin line, left to right), every Chinese character
-// next to a letter, and every run of digits with letters on both sides, by the first letter
-// among its classes. Digits keep their reading when one of the run has no letter among its
-// classes (a model number such as B2B stays whole only when the classifier saw digits only).
-void PreferLettersInWords(std::vector<std::string>& pieces, const ClassesOfPiece& classesOf);
+// next to a letter, and every run of digits with letters on both sides that is no word of its
+// own, by the first letter among its classes. Digits keep their reading when one of the run
+// has no letter among its classes (a model number such as B2B stays whole only when the
+// classifier saw digits only). `startsWord` holds, per piece, whether a word gap lies before
+// it: a number between two words ("by 31 August") stays, fi read as 6 starting a word (6ve)
+// does not.
+void PreferLettersInWords(std::vector<std::string>& pieces, const std::vector<bool>& startsWord,
+                          const ClassesOfPiece& classesOf);
 
 }  // namespace lumigrab::ocr

@@ -20,6 +20,7 @@ struct WordCase {
     std::vector<std::string> pieces;
     std::map<std::size_t, std::vector<std::string>> classes;  // by index; others have none
     std::vector<std::string> expected;
+    std::vector<bool> startsWord;  // a word gap before the piece; none when empty
 };
 
 void PrintTo(const WordCase& c, std::ostream* os) {
@@ -30,7 +31,7 @@ class LettersInWords : public ::testing::TestWithParam<WordCase> {};
 
 TEST_P(LettersInWords, AreTheBestLetterAmongTheClasses) {
     std::vector<std::string> pieces = GetParam().pieces;
-    PreferLettersInWords(pieces, [&](std::size_t k) {
+    PreferLettersInWords(pieces, GetParam().startsWord, [&](std::size_t k) {
         const auto found = GetParam().classes.find(k);
         return found == GetParam().classes.end() ? std::vector<std::string>{} : found->second;
     });
@@ -66,6 +67,16 @@ INSTANTIATE_TEST_SUITE_P(
                  {{1, {"1", "l"}}, {2, {"1", "7"}}},
                  {"a", "1", "1", "y"}},
         WordCase{"DigitAtWordEdgeStays", {"1", "s", "t"}, {{0, {"1", "l"}}}, {"1", "s", "t"}},
+        WordCase{"NumberBetweenWordsStays",
+                 {"y", "3", "1", "A"},
+                 {{1, {"3", "S"}}, {2, {"1", "j"}}},
+                 {"y", "3", "1", "A"},
+                 {false, true, false, true}},
+        WordCase{"DigitStartingAWordTakesALetter",
+                 {"y", "6", "v", "e"},
+                 {{1, {"6", "f"}}},
+                 {"y", "f", "v", "e"},
+                 {false, true, false, false}},
         WordCase{
             "DigitBetweenLetterAndDigitStays", {"A", "4", "2"}, {{1, {"4", "A"}}}, {"A", "4", "2"}},
         WordCase{"DigitBesideReplacedChinese",
