@@ -225,15 +225,25 @@ void ReadLargePrintHalved(PageLines& page, const cv::Mat& halvedPage, int thresh
 bool CDocOCR::Initialize(const std::string& templatePath) {
     classifier_.Release();
     languageModel_.reset();
+    languageModelTried_ = true;
     if (classifier_.LoadTemplate(templatePath)) {
         const std::filesystem::path folder = std::filesystem::path(templatePath).parent_path();
         LoadWordList((folder / kWordListName).string());
-        languageModel_ = CharacterBigrams::Load((folder / kLanguageModelName).string());
+        languageModelPath_ = (folder / kLanguageModelName).string();
+        languageModelTried_ = false;
         return true;
     }
     std::cout << "[CDocOCR::Initialize] 初始化字符模板失败" << std::endl;
     classifier_.Release();
     return false;
+}
+
+const CharacterBigrams* CDocOCR::LanguageModel() const {
+    if (!languageModelTried_) {
+        languageModelTried_ = true;
+        languageModel_ = CharacterBigrams::Load(languageModelPath_);
+    }
+    return languageModel_ ? &*languageModel_ : nullptr;
 }
 
 bool CDocOCR::LoadWordList(const std::string& path) {
@@ -334,11 +344,10 @@ std::string CDocOCR::RecognizeLine(const cv::Mat& lineImage, const cv::Mat& gray
         place->second = answer;
         return answer;
     };
-    // With a language model the items keep their alternatives for it; the segmentation is
-    // decoded on the wanted classes alone.
-    const std::size_t kept = languageModel_ ? static_cast<std::size_t>(n) : wanted;
-    std::vector<LatticeItem> items =
-        BuildCandidateLattice(lineImage, grayCrop, classify, rejectDistance, kept);
+    // The items keep the alternatives a language model weighs; the segmentation is decoded on
+    // the wanted classes alone.
+    std::vector<LatticeItem> items = BuildCandidateLattice(
+        lineImage, grayCrop, classify, rejectDistance, static_cast<std::size_t>(n));
     if (items.empty())
         return {};
     std::vector<LatticePath> paths = DecodeLattice(FirstCandidates(items, wanted));
@@ -348,7 +357,16 @@ std::string CDocOCR::RecognizeLine(const cv::Mat& lineImage, const cv::Mat& gray
     // characters, other lines gain cuts between touching letters.
     const int charHeight = EstimateCharHeight(lineImage).value_or(0);
     const bool chinese = ReadsAsChinese(paths.front().pieces, paths.front().rects);
+    const CharacterBigrams* languageModel = chinese ? LanguageModel() : nullptr;
     if (chinese) {
+        // Without a model the wanted classes alone, as the lattice built for them has.
+        if (!languageModel) {
+            for (LatticeItem& item : items) {
+                const auto first = static_cast<std::size_t>(wanted);
+                item.candidates.resize(std::min(item.candidates.size(), first));
+                item.guesses.resize(std::min(item.guesses.size(), first));
+            }
+        }
         DropPiecesOfCharacters(items, charHeight);
         GuessRejectedCharacters(items, charHeight);
     } else {
@@ -357,8 +375,8 @@ std::string CDocOCR::RecognizeLine(const cv::Mat& lineImage, const cv::Mat& gray
     paths = DecodeLattice(FirstCandidates(items, wanted));
     if (paths.empty())
         return {};
-    if (chinese && languageModel_)
-        paths.front() = ChooseReading(paths, items, *languageModel_, languageModelWeighing);
+    if (languageModel)
+        paths.front() = ChooseReading(paths, items, *languageModel, languageModelWeighing);
     LatticePath& best = paths.front();
     if (!chinese) {
         // The classifier's classes for the columns of a rectangle (met before, so cached).

@@ -33,11 +33,12 @@ public:
 
     // Loads the template, replacing any classifier; on failure writes a log line to standard
     // output and returns false. The English word list beside the template (kWordListName), when
-    // there is a usable one, is loaded too, and so is the Chinese language model
-    // (kLanguageModelName); without it Chinese lines are read from the classifier's first
-    // classes alone.
+    // there is a usable one, is loaded too. The Chinese language model beside it
+    // (kLanguageModelName) is loaded when a Chinese line first needs it, so that pages without
+    // Chinese do not pay for it; without a usable one Chinese lines are read from the
+    // classifier's first classes alone.
     bool Initialize(const std::string& templatePath);
-    bool HasLanguageModel() const { return languageModel_.has_value(); }
+    bool HasLanguageModel() const { return LanguageModel() != nullptr; }
     // Loads the English word list Latin lines are checked against; false (and no list) when
     // the file is missing or damaged. Reading works without a list.
     bool LoadWordList(const std::string& path);
@@ -60,10 +61,14 @@ public:
 
 private:
     std::string RecognizeLine(const cv::Mat& lineImage, const cv::Mat& grayCrop) const;
+    // The language model, loaded on first use; none without a usable one.
+    const CharacterBigrams* LanguageModel() const;
 
     OcrClassifierHandle classifier_;
     WordList words_;
-    std::optional<CharacterBigrams> languageModel_;
+    std::string languageModelPath_;  // empty once loaded or tried
+    mutable std::optional<CharacterBigrams> languageModel_;
+    mutable bool languageModelTried_ = true;
 };
 
 }  // namespace lumigrab::ocr

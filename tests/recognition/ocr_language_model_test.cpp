@@ -273,6 +273,10 @@ protected:
         CDocOCR engine;
         EXPECT_TRUE(engine.Initialize((folder_ / "shapes.tpl").string()));
         hasModel_ = engine.HasLanguageModel();
+        return ReadRowWith(engine, shapes, gap);
+    }
+    static std::string ReadRowWith(CDocOCR& engine, const std::vector<testing::Shape>& shapes,
+                                   int gap) {
         cv::Mat page(100, 60 + static_cast<int>(shapes.size()) * (40 + gap), CV_8UC1,
                      cv::Scalar(235));
         for (std::size_t i = 0; i < shapes.size(); ++i)
@@ -302,6 +306,22 @@ TEST_F(ModelBesideTemplate, DamagedModelIsLeftOutAndThePageStillRead) {
     WriteModel(bytes);
     EXPECT_EQ(ReadRow({testing::Shape::Cross, testing::Shape::Box}, 16), "十口");
     EXPECT_FALSE(hasModel_);
+}
+
+// Pages without Chinese do not pay for loading the model: it is read when a Chinese line first
+// needs it, so one put beside the template after the engine started, before its first Chinese
+// line, is used.
+TEST_F(ModelBesideTemplate, IsReadWhenAChineseLineFirstNeedsIt) {
+    CDocOCR engine;
+    ASSERT_TRUE(engine.Initialize((folder_ / "shapes.tpl").string()));
+    // Dashes wider together than the Chinese characters: the line does not read as Chinese.
+    std::vector<testing::Shape> latin(3, testing::Shape::HorizontalBar);
+    latin.push_back(testing::Shape::Cross);
+    latin.push_back(testing::Shape::Box);
+    EXPECT_NE(ReadRowWith(engine, latin, 16).find("十口"), std::string::npos);
+    WriteModel(TenthDayModel());
+    EXPECT_EQ(ReadRowWith(engine, {testing::Shape::Cross, testing::Shape::Box}, 16), "十日");
+    EXPECT_TRUE(engine.HasLanguageModel());
 }
 
 TEST_F(ModelBesideTemplate, LatinLinesAreLeftAsTheyAre) {
