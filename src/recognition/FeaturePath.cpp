@@ -15,8 +15,14 @@ namespace {
 // The k x d matrix `t` times the vector `x`.
 LUMIGRAB_BUILD_FOR_AVX2_SAME_ROUNDING
 void Project(const double* t, const double* x, int k, int d, double* projected) {
-    for (int i = 0; i < k; ++i)
-        projected[i] = DotProduct(t + static_cast<std::size_t>(i) * d, x, d);
+    const auto row = [&](int i) { return t + static_cast<std::size_t>(i) * d; };
+    int i = 0;
+    for (; i + 4 <= k; i += 4) {
+        const double* const rows[4] = {row(i), row(i + 1), row(i + 2), row(i + 3)};
+        DotProducts4(rows, x, d, projected + i);
+    }
+    for (; i < k; ++i)
+        projected[i] = DotProduct(row(i), x, d);
 }
 
 }  // namespace

@@ -33,8 +33,18 @@ double QuadraticDiscriminant(const double* x, const double* mean, const double* 
     for (std::size_t i = 0; i < dims; ++i)
         difference[i] = x[i] - mean[i];
     const double squares = DotProduct(difference.data(), difference.data(), dims);
+    // The projections four at a time, added up in their order.
     double weighted = 0.0;
-    for (std::size_t j = 0; j < k; ++j) {
+    std::size_t j = 0;
+    for (; j + 4 <= k; j += 4) {
+        const double* const rows[4] = {phi + j * dims, phi + (j + 1) * dims, phi + (j + 2) * dims,
+                                       phi + (j + 3) * dims};
+        double projections[4];
+        DotProducts4(rows, difference.data(), dims, projections);
+        for (std::size_t r = 0; r < 4; ++r)
+            weighted += weights[j + r] * projections[r] * projections[r];
+    }
+    for (; j < k; ++j) {
         const double projection = DotProduct(phi + j * dims, difference.data(), dims);
         weighted += weights[j] * projection * projection;
     }

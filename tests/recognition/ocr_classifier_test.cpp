@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -262,6 +263,29 @@ TEST(DotProducts, LanesAndTailAddUpForEveryLength) {
         for (std::size_t i = 0; i < n; ++i)
             expected += a[i] * b[i];
         EXPECT_DOUBLE_EQ(DotProduct(a.data(), b.data(), n), expected) << n << " elements";
+    }
+}
+
+// Four dot products side by side give each one's DotProduct to the last bit: the transform and
+// the discriminant may use either without changing a distance.
+TEST(DotProducts, FourAtOnceEqualEachAloneToTheBit) {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> value(-3.0, 3.0);
+    std::vector<std::vector<double>> rows(4, std::vector<double>(131));
+    std::vector<double> b(131);
+    for (std::vector<double>& row : rows)
+        for (double& v : row)
+            v = value(random) * 1e3;
+    for (double& v : b)
+        v = value(random) * 1e-3;
+    const double* const pointers[4] = {rows[0].data(), rows[1].data(), rows[2].data(),
+                                       rows[3].data()};
+    for (const std::size_t n : {0u, 1u, 3u, 4u, 7u, 128u, 131u}) {
+        double four[4];
+        DotProducts4(pointers, b.data(), n, four);
+        for (int r = 0; r < 4; ++r)
+            EXPECT_EQ(four[r], DotProduct(rows[r].data(), b.data(), n))
+                << n << " elements, row " << r;
     }
 }
 
