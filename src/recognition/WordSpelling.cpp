@@ -84,10 +84,11 @@ bool LooksLikeWord(const std::vector<std::string>& pieces, const Token& token) {
     if (letters == 0 || capitals == letters || digits + chinese > 1)
         return false;
     // A Chinese character in a Latin line beside a letter is touching letters (th read as
-    // one); a digit beside two letters may be a code's (B2B).
+    // one); a digit beside two letters may be a code's (B2B), whose letters are capitals; beside
+    // two small letters it is touching letters too (fi read as 6 in 6le).
     if (chinese == 1)
         return true;
-    return letters >= (digits == 1 ? 3 : 2);
+    return letters >= (digits == 1 && capitals > 0 ? 3 : 2);
 }
 
 std::optional<std::string> SmallLetters(const std::vector<std::string>& pieces,

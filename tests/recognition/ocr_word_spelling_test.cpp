@@ -18,8 +18,8 @@ constexpr int kStep = 18;                    // letters 16 columns wide, 2 apart
 
 WordList SmallList() {
     WordList list;
-    EXPECT_TRUE(
-        list.Parse("lumigrab-words 1\naccuracy\nbat\nbob\nfinds\nhat\nmap\nonly\nthe\nthen\n"));
+    EXPECT_TRUE(list.Parse(
+        "lumigrab-words 1\naccuracy\nbat\nbob\nfile\nfinds\nhat\nmap\nonly\nthe\nthen\n"));
     return list;
 }
 
@@ -207,6 +207,13 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      {{0, {{{"t", 0.02}}, {{"h", 0.05}, {"b", 0.10}}}}},
                      "the"},
+        SpellingCase{"TouchingLettersReadAsADigitInAShortWord",
+                     {{"6", {{"6", 0.10}, {"b", 0.30}}},
+                      {"]", {{"]", 0.02}, {"l", 0.04}}},
+                      {"e", {{"e", 0.02}}}},
+                     {},
+                     {{0, {{{"f", 0.05}}, {{"i", 0.03}}}}},
+                     "file"},
         SpellingCase{"DigitBetweenTwoLettersStays",
                      {{"B", {{"B", 0.02}, {"b", 0.03}}},
                       {"2", {{"2", 0.02}, {"o", 0.03}}},
