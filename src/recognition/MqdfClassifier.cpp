@@ -9,6 +9,7 @@
 #include "recognition/TemplateTags.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 namespace lumigrab::ocr {
@@ -72,6 +73,12 @@ bool COCRMQDF::LoadRecords(const std::string& path) {
         if (!record)
             return std::nullopt;
         std::vector<double> values(record->Count());
+        // Trained templates store doubles: copied as they are.
+        if (record->shape.type == kTplFloat64) {
+            if (!values.empty())
+                std::memcpy(values.data(), record->elements, record->shape.bytes);
+            return values;
+        }
         for (std::size_t i = 0; i < values.size(); ++i)
             values[i] = record->Value(i);
         return values;

@@ -75,9 +75,11 @@ const unsigned char* TemplateRecordReader::Bytes(std::size_t offset, std::size_t
         return &kNoBytes;
     if (offset >= windowStart_ && offset - windowStart_ + count <= windowLength_)
         return window_.data() + (offset - windowStart_);
-    // Read ahead a little: the small records between two skipped ones come in one read.
-    constexpr std::size_t kReadAhead = 2048;
-    const std::size_t length = std::max(count, std::min(kReadAhead, file_.Size() - offset));
+    if (!inRun_) {
+        runStart_ = offset;
+        inRun_ = true;
+    }
+    const std::size_t length = std::max(count, std::min(readAhead_, file_.Size() - offset));
     if (window_.size() < length)
         window_.resize(length);
     windowStart_ = offset;
@@ -110,6 +112,12 @@ std::optional<RecordView> TemplateRecordReader::Next(RecordElements elements) {
     if (!shape) {
         malformed_ = true;
         return std::nullopt;
+    }
+    if (elements == RecordElements::Skip && inRun_) {
+        // The run read since the last skip, up to this record's header, is what the next run
+        // most likely needs.
+        readAhead_ = std::clamp(record.offset - runStart_, kRecordHeaderBytes, kMostReadAhead);
+        inRun_ = false;
     }
     next_ = record.offset + shape->bytes;
     return record;

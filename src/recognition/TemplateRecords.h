@@ -67,6 +67,13 @@ private:
     std::vector<unsigned char> window_;
     std::size_t windowStart_ = 0;
     std::size_t windowLength_ = 0;
+    // Bytes read ahead when the window moves: learnt from the records read between two skipped
+    // ones (a class's small records between two classes' eigenvectors), so that each such run
+    // takes one read of the bytes it needs.
+    static constexpr std::size_t kMostReadAhead = 2048;  // so that skipped records stay unread
+    std::size_t readAhead_ = kMostReadAhead;
+    std::size_t runStart_ = 0;  // where the window first moved after the last skip
+    bool inRun_ = false;
 };
 
 }  // namespace lumigrab::ocr
