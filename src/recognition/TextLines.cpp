@@ -102,15 +102,24 @@ void JoinPiecesOfLines(std::vector<std::vector<std::size_t>>& regions,
         const int gap = std::max(a.x - b.br().x, b.x - a.br().x);
         return 2 * commonRows >= lower && 4 * gap <= lower;
     };
+    std::vector<cv::Rect> box;
+    for (const std::vector<std::size_t>& region : regions)
+        box.push_back(RegionBox(region, boxes));
+    // Each pass joins into every region the later ones on its line; a region grown by a join
+    // may meet one passed over before, so passes go on until one joins nothing.
     for (bool joined = true; joined;) {
         joined = false;
-        for (std::size_t i = 0; i < regions.size() && !joined; ++i) {
-            for (std::size_t j = i + 1; j < regions.size() && !joined; ++j) {
-                if (sameLine(RegionBox(regions[i], boxes), RegionBox(regions[j], boxes))) {
-                    regions[i].insert(regions[i].end(), regions[j].begin(), regions[j].end());
-                    regions.erase(regions.begin() + static_cast<std::ptrdiff_t>(j));
-                    joined = true;
+        for (std::size_t i = 0; i < regions.size(); ++i) {
+            for (std::size_t j = i + 1; j < regions.size();) {
+                if (!sameLine(box[i], box[j])) {
+                    ++j;
+                    continue;
                 }
+                regions[i].insert(regions[i].end(), regions[j].begin(), regions[j].end());
+                box[i] |= box[j];
+                regions.erase(regions.begin() + static_cast<std::ptrdiff_t>(j));
+                box.erase(box.begin() + static_cast<std::ptrdiff_t>(j));
+                joined = true;
             }
         }
     }
