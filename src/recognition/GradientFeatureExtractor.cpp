@@ -103,6 +103,17 @@ int Sector(double gx, double gy) {
     return 2 * quadrant + (secondHalf[quadrant] ? 1 : 0);
 }
 
+// A gradient's shares of its two directions.
+#if defined(__GNUC__)
+typedef double Shares __attribute__((vector_size(2 * sizeof(double))));
+#else
+struct Shares {
+    double value[2];
+    Shares operator/(double d) const { return {value[0] / d, value[1] / d}; }
+    double operator[](int i) const { return value[i]; }
+};
+#endif
+
 // Cosine and sine of every direction, direction kDirections being direction 0 again.
 struct UnitVector {
     double cos, sin;
@@ -160,8 +171,10 @@ TplMatrix CGradientFeatureExtractorImp::Extract(const TplMatrix& image, int) con
             const int k = Sector(gx, gy);
             const UnitVector& from = directions[k];
             const UnitVector& to = directions[k + 1];
-            const double shareK = (to.sin * gx - to.cos * gy) / sinStep;
-            const double shareNext = (from.cos * gy - from.sin * gx) / sinStep;
+            // Both shares in one division of a pair of lanes: the divider is the slowest part
+            // of a pixel, and each lane divides exactly as a division of its own.
+            const Shares shares =
+                Shares{to.sin * gx - to.cos * gy, from.cos * gy - from.sin * gx} / sinStep;
             const int next = (k + 1) % kDirections;
 
             const ZoneShare& cols = columnShares[c - 1];
@@ -177,8 +190,8 @@ TplMatrix CGradientFeatureExtractorImp::Extract(const TplMatrix& image, int) con
                         continue;
                     const double weight = rowWeights[i] * colWeights[j];
                     float* bins = histogram + (zoneRows[i] * kZones + zoneCols[j]) * kDirections;
-                    bins[k] += static_cast<float>(weight * shareK);
-                    bins[next] += static_cast<float>(weight * shareNext);
+                    bins[k] += static_cast<float>(weight * shares[0]);
+                    bins[next] += static_cast<float>(weight * shares[1]);
                 }
             }
         }
