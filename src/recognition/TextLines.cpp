@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace lumigrab::ocr {
 
@@ -136,33 +137,44 @@ cv::Mat StrokeContrast(const cv::Mat& gray, int m) {
     constexpr int kDirections[4][2] = {{1, 0}, {1, -1}, {0, -1}, {-1, -1}};  // column, row step
 
     // Away from the border every pair of a pixel lies inside the image: there the minimum over
-    // the pairs is taken for the whole area at once, on shifted views of the page.
+    // the pairs is taken for a whole row at once, in loops the compiler runs in vector
+    // registers, while the rows the pairs lie on stay in the processor's nearest cache.
     const cv::Rect inner(m, m, cols - 2 * m, rows - 2 * m);
     const bool hasInner = m > 0 && inner.width > 0 && inner.height > 0;
     if (hasInner) {
-        cv::Mat best = cv::Mat::zeros(inner.size(), CV_8UC1);
-        cv::Mat low, pair, contrast;
-        for (const auto& [dc, dr] : kDirections) {
-            low = cv::Mat(inner.size(), CV_8UC1, cv::Scalar(255));
-            for (int k = 0; k < m; ++k) {
-                const int a = k - m + 1;
-                const int b = k + 1;
-                cv::max(p(inner + cv::Point(a * dc, a * dr)), p(inner + cv::Point(b * dc, b * dr)),
-                        pair);
-                cv::min(low, pair, low);
+        std::vector<unsigned char> low(inner.width);
+        for (int r = inner.y; r < inner.y + inner.height; ++r) {
+            const unsigned char* centre = p.ptr<unsigned char>(r) + inner.x;
+            unsigned char* best = out.ptr<unsigned char>(r) + inner.x;
+            for (const auto& [dc, dr] : kDirections) {
+                std::fill(low.begin(), low.end(), 255);
+                for (int k = 0; k < m; ++k) {
+                    const int a = k - m + 1;
+                    const int b = k + 1;
+                    const unsigned char* first =
+                        p.ptr<unsigned char>(r + a * dr) + inner.x + a * dc;
+                    const unsigned char* second =
+                        p.ptr<unsigned char>(r + b * dr) + inner.x + b * dc;
+                    for (int c = 0; c < inner.width; ++c)
+                        low[c] = std::min(low[c], std::max(first[c], second[c]));
+                }
+                for (int c = 0; c < inner.width; ++c) {
+                    const unsigned char contrast =
+                        centre[c] > low[c] ? static_cast<unsigned char>(centre[c] - low[c]) : 0;
+                    best[c] = std::max(best[c], contrast);
+                }
             }
-            cv::subtract(p(inner), low, contrast);  // saturates at 0
-            cv::max(best, contrast, best);
         }
-        best.copyTo(out(inner));
     }
 
     // The border band, pixel by pixel, skipping the pairs that leave the image.
     for (int r = 1; r < rows - 1; ++r) {
         unsigned char* outRow = out.ptr<unsigned char>(r);
         for (int c = 1; c < cols - 1; ++c) {
-            if (hasInner && inner.contains({c, r}))
+            if (hasInner && inner.contains({c, r})) {
+                c = inner.x + inner.width - 1;  // on to the band right of the inner area
                 continue;
+            }
             const int centre = p.at<unsigned char>(r, c);
             int best = 0;
             for (const auto& [dc, dr] : kDirections) {
