@@ -97,20 +97,33 @@ std::vector<std::pair<double, std::size_t>> NearestMeanTable::NearestUnderL2(
     const double queryError = RoundToSteps(vector, dims_, step_, kMostRoundedQuery, query.data());
 
     const std::size_t blocks = (classes + kRoundedBlock - 1) / kRoundedBlock;
-    std::vector<std::int32_t> sums(blocks * kRoundedBlock);
+    // Kept from call to call: the kernel writes every sum.
+    thread_local std::vector<std::int32_t> sums;
+    sums.resize(blocks * kRoundedBlock);
     RoundedSquaredDistances(FastestKernel(), QueryPairs(query.data(), dims_).data(),
                             rounded_.data(), blocks, (dims_ + 1) / 2, sums.data());
+    // The least sum of each block's classes: most blocks hold none near enough and are passed
+    // over whole below.
+    auto blockEnd = [&](std::size_t b) { return std::min(classes, (b + 1) * kRoundedBlock); };
+    std::vector<std::int32_t> blockLeast(blocks);
+    for (std::size_t b = 0; b < blocks; ++b)
+        blockLeast[b] =
+            *std::min_element(sums.begin() + b * kRoundedBlock, sums.begin() + blockEnd(b));
     // The classes nearest when rounded, in a max-heap.
     std::vector<std::pair<std::int32_t, std::size_t>> nearestRounded;
     nearestRounded.reserve(wanted);
-    for (std::size_t i = 0; i < classes; ++i) {
-        if (nearestRounded.size() < wanted) {
-            nearestRounded.emplace_back(sums[i], i);
-            std::push_heap(nearestRounded.begin(), nearestRounded.end());
-        } else if (sums[i] < nearestRounded.front().first) {
-            std::pop_heap(nearestRounded.begin(), nearestRounded.end());
-            nearestRounded.back() = {sums[i], i};
-            std::push_heap(nearestRounded.begin(), nearestRounded.end());
+    for (std::size_t b = 0; b < blocks; ++b) {
+        if (nearestRounded.size() == wanted && blockLeast[b] >= nearestRounded.front().first)
+            continue;
+        for (std::size_t i = b * kRoundedBlock; i < blockEnd(b); ++i) {
+            if (nearestRounded.size() < wanted) {
+                nearestRounded.emplace_back(sums[i], i);
+                std::push_heap(nearestRounded.begin(), nearestRounded.end());
+            } else if (sums[i] < nearestRounded.front().first) {
+                std::pop_heap(nearestRounded.begin(), nearestRounded.end());
+                nearestRounded.back() = {sums[i], i};
+                std::push_heap(nearestRounded.begin(), nearestRounded.end());
+            }
         }
     }
 
@@ -131,9 +144,14 @@ std::vector<std::pair<double, std::size_t>> NearestMeanTable::NearestUnderL2(
                                        : static_cast<std::int32_t>(kLargestSum);
 
     std::vector<std::pair<double, std::size_t>> candidates;
-    for (std::size_t i = 0; i < classes; ++i) {
-        if (sums[i] <= mostSteps)
-            candidates.emplace_back(measure.Compute(means_.data() + i * dims_, vector, dims_), i);
+    for (std::size_t b = 0; b < blocks; ++b) {
+        if (blockLeast[b] > mostSteps)
+            continue;
+        for (std::size_t i = b * kRoundedBlock; i < blockEnd(b); ++i) {
+            if (sums[i] <= mostSteps)
+                candidates.emplace_back(measure.Compute(means_.data() + i * dims_, vector, dims_),
+                                        i);
+        }
     }
     return FirstInOrder(std::move(candidates), wanted);
 }
