@@ -267,7 +267,8 @@ std::string FullStopByPlace(const std::string& piece, bool chineseBefore, bool c
 }
 
 // A full-width or Chinese mark beside Latin letters and digits and no Chinese character is
-// its ASCII look-alike: the classifier tells the two widths apart poorly on small ink.
+// its ASCII look-alike: the classifier tells the two widths apart poorly on small ink. The
+// opening corner bracket among letters is an r.
 std::string LatinLookAlike(const std::string& piece) {
     if (piece.size() != 2)
         return piece;
@@ -277,7 +278,8 @@ std::string LatinLookAlike(const std::string& piece) {
         return std::string(1, static_cast<char>(trail - 0x80));
     static const std::pair<std::string_view, char> kMarks[] = {
         {"\xa1\xae", '\''}, {"\xa1\xaf", '\''}, {"\xa1\xb0", '"'}, {"\xa1\xb1", '"'},
-        {"\xa1\xb2", '['},  {"\xa1\xb3", ']'},  {"\xa1\xb4", '<'}, {"\xa1\xb5", '>'}};
+        {"\xa1\xb2", '['},  {"\xa1\xb3", ']'},  {"\xa1\xb4", '<'}, {"\xa1\xb5", '>'},
+        {"\xa1\xb8", 'r'}};  // the corner bracket is an r's stem and arm
     for (const auto& [mark, ascii] : kMarks) {
         if (piece == mark)
             return std::string(1, ascii);

@@ -11,6 +11,51 @@ namespace lumigrab::ocr {
 namespace {
 
 constexpr int kMinimumLineArea = 1024;
+// A straight run of ink at least this long, and at least a sixteenth of the page's longer side,
+// is a rule: no stroke of a character is that long.
+constexpr int kShortestRule = 100;
+
+// Marks (255 in `rules`) every run of ink (255) along the rows of `ink` that is at least
+// `length` pixels long: an opening with a one-pixel-high line, done by run lengths.
+void MarkRowRuns(const cv::Mat& ink, int length, cv::Mat& rules) {
+    for (int r = 0; r < ink.rows; ++r) {
+        const unsigned char* row = ink.ptr<unsigned char>(r);
+        unsigned char* marks = rules.ptr<unsigned char>(r);
+        int c = 0;
+        while (c < ink.cols) {
+            if (!row[c]) {
+                ++c;
+                continue;
+            }
+            const int start = c;
+            while (c < ink.cols && row[c])
+                ++c;
+            if (c - start >= length)
+                std::fill(marks + start, marks + c, 255);
+        }
+    }
+}
+
+// Table frames, underlines and the lines of a form touch the text beside them, and the line
+// search joins everything they touch into one region: a table read as one line of marks.
+// They are erased from both images (ink 255), with the threshold's fringe a pixel around
+// them, so each cell's text becomes a line of its own.
+void EraseRules(cv::Mat& lines, cv::Mat& characters) {
+    const int length = std::max(kShortestRule, std::max(characters.rows, characters.cols) / 16);
+    cv::Mat rules = cv::Mat::zeros(characters.size(), CV_8UC1);
+    MarkRowRuns(characters, length, rules);
+    cv::Mat turnedInk, turnedRules;
+    cv::transpose(characters, turnedInk);
+    turnedRules = cv::Mat::zeros(turnedInk.size(), CV_8UC1);
+    MarkRowRuns(turnedInk, length, turnedRules);
+    cv::transpose(turnedRules, turnedRules);
+    cv::bitwise_or(rules, turnedRules, rules);
+    if (cv::countNonZero(rules) == 0)
+        return;
+    cv::dilate(rules, rules, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
+    lines.setTo(0, rules);
+    characters.setTo(0, rules);
+}
 
 // The contour search treats the outermost pixel frame as background.
 void ClearFrame(cv::Mat& image) {
@@ -203,6 +248,7 @@ std::vector<TextLine> FindTextLines(const cv::Mat& lineImage, const cv::Mat& cha
     cv::Mat lines, characters;
     cv::bitwise_not(lineImage, lines);
     cv::bitwise_not(characterImage, characters);
+    EraseRules(lines, characters);
 
     // Each blob spreads one own width to the left and two to the right, one row down: the
     // characters of a line merge, lines stay apart.

@@ -237,7 +237,8 @@ INSTANTIATE_TEST_SUITE_P(Marks, FullWidthMark,
                                            LookAlikeCase{"Semicolon", "\xa3\xbb", ";"},
                                            LookAlikeCase{"ClosingTortoiseBracket", "\xa1\xb3", "]"},
                                            LookAlikeCase{"ClosingDoubleQuote", "\xa1\xb1", "\""},
-                                           LookAlikeCase{"ClosingAngleBracket", "\xa1\xb5", ">"}),
+                                           LookAlikeCase{"ClosingAngleBracket", "\xa1\xb5", ">"},
+                                           LookAlikeCase{"CornerBracketIsAnR", "\xa1\xb8", "r"}),
                          [](const ::testing::TestParamInfo<LookAlikeCase>& info) {
                              return std::string(info.param.name);
                          });

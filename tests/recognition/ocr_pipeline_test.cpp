@@ -440,6 +440,32 @@ TEST(TextLines, RuleIsNoLineUnderlinedTextIs) {
     EXPECT_TRUE(lines[0].rect.contains({45, 105}));
 }
 
+TEST(TextLines, TableFrameIsErasedSoEachCellIsALine) {
+    // Ink 0 on paper 255: a table of three columns and three rows of 40 pixels framed by
+    // 2-pixel rules, each cell holding a word of three 12 x 16 blobs that touches the frame on
+    // its left, as text set tight in its cell does.
+    cv::Mat binary(200, 420, CV_8UC1, cv::Scalar(255));
+    const cv::Rect table(20, 20, 360, 120);
+    for (int row = 0; row <= 3; ++row)
+        binary(cv::Rect(table.x, table.y + 40 * row, table.width + 2, 2)).setTo(0);
+    for (int column = 0; column <= 3; ++column)
+        binary(cv::Rect(table.x + 120 * column, table.y, 2, table.height + 2)).setTo(0);
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            for (int k = 0; k < 3; ++k)
+                binary(
+                    cv::Rect(table.x + 120 * column + 2 + 16 * k, table.y + 40 * row + 14, 12, 16))
+                    .setTo(0);
+        }
+    }
+    const std::vector<TextLine> lines = FindTextLines(binary, binary);
+    ASSERT_EQ(lines.size(), 9u);
+    for (const TextLine& line : lines) {
+        EXPECT_LE(line.rect.height, 24);
+        EXPECT_EQ(cv::countNonZero(line.image), 3 * 12 * 16 - 16) << line.rect;
+    }
+}
+
 TEST(TextLines, DotAboveAShortStemJoinsTheLineFarInkDoesNot) {
     // Ink 0 on paper 255. The line: a tall stem (rows 20 to 49) and four short ones (rows 32 to
     // 49). Only the character image holds a dot over the third short stem and, further up, a
