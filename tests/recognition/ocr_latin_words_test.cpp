@@ -20,7 +20,7 @@ struct WordCase {
     std::vector<std::string> pieces;
     std::map<std::size_t, std::vector<std::string>> classes;  // by index; others have none
     std::vector<std::string> expected;
-    std::vector<bool> startsWord;  // a word gap before the piece; none when empty
+    std::vector<bool> startsWord = {};  // a word gap before the piece; none when empty
 };
 
 void PrintTo(const WordCase& c, std::ostream* os) {
