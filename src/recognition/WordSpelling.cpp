@@ -322,10 +322,15 @@ void SpellWords(std::vector<std::string>& pieces, std::vector<cv::Rect>& rects,
             continue;
         // Case: small letters; the first stays a capital read as one, from the same ink or
         // from ink whose nearest class is the capital too (a capital cut apart from a small
-        // letter is not one: m read as In).
+        // letter is not one: m read as In). An i spelled from a stem read without its dot (l,
+        // 1, |) is the capital I.
         const bool sameFirstInk =
             search.Reading(found.readings.front()).rect.width == rects[token->first].width;
-        const bool capital = IsUpper(pieces[token->first]) && (sameFirstInk || found.firstCapital);
+        const bool dotlessStem = found.word[0] == 'i' && sameFirstInk &&
+                                 (pieces[token->first] == "l" || pieces[token->first] == "1" ||
+                                  pieces[token->first] == "|");
+        const bool capital =
+            dotlessStem || (IsUpper(pieces[token->first]) && (sameFirstInk || found.firstCapital));
         std::vector<std::string> newPieces;
         std::vector<cv::Rect> newRects;
         for (std::size_t k = 0; k < found.word.size(); ++k) {

@@ -19,7 +19,7 @@ constexpr int kStep = 18;                    // letters 16 columns wide, 2 apart
 WordList SmallList() {
     WordList list;
     EXPECT_TRUE(list.Parse(
-        "lumigrab-words 1\naccuracy\nbat\nbob\nfile\nfinds\nhat\nmap\nonly\nthe\nthen\n"));
+        "lumigrab-words 1\naccuracy\nbat\nbob\nfile\nfinds\nhat\nink\nmap\nonly\nthe\nthen\n"));
     return list;
 }
 
@@ -136,6 +136,12 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      {},
                      "The"},
+        SpellingCase{
+            "StemWithoutDotStartingAWordIsTheCapitalI",
+            {{"l", {{"l", 0.02}, {"i", 0.05}}}, {"n", {{"n", 0.02}}}, {"k", {{"k", 0.03}}}},
+            {},
+            {},
+            "Ink"},
         SpellingCase{
             "FarLetterIsNoReading",
             {{"t", {{"t", 0.02}}}, {"b", {{"b", 0.05}, {"h", 0.40}}}, {"e", {{"e", 0.03}}}},
