@@ -384,8 +384,15 @@ std::vector<LatticeItem> BuildCandidateLattice(const cv::Mat& lineImage, const c
                                                const CharacterClassifier& classify,
                                                double rejectDistance, std::size_t wanted,
                                                bool cutTouchingLetters) {
+    return BuildCandidateLattice(lineImage, grayCrop, classify, rejectDistance, wanted,
+                                 cutTouchingLetters, EstimateCharHeight(lineImage));
+}
+
+std::vector<LatticeItem> BuildCandidateLattice(const cv::Mat& lineImage, const cv::Mat& grayCrop,
+                                               const CharacterClassifier& classify,
+                                               double rejectDistance, std::size_t wanted,
+                                               bool cutTouchingLetters, std::optional<int> height) {
     std::vector<LatticeItem> items;
-    const std::optional<int> height = EstimateCharHeight(lineImage);
     if (!height)
         return items;
     const int limit = static_cast<int>(1.2 * *height);

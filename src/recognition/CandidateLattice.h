@@ -74,6 +74,13 @@ std::vector<LatticeItem> BuildCandidateLattice(const cv::Mat& lineImage, const c
                                                const CharacterClassifier& classify,
                                                double rejectDistance, std::size_t wanted,
                                                bool cutTouchingLetters = false);
+// The same for a line whose EstimateCharHeight the caller has measured already (`charHeight`),
+// so that a line read more than once has its contours traced once.
+std::vector<LatticeItem> BuildCandidateLattice(const cv::Mat& lineImage, const cv::Mat& grayCrop,
+                                               const CharacterClassifier& classify,
+                                               double rejectDistance, std::size_t wanted,
+                                               bool cutTouchingLetters,
+                                               std::optional<int> charHeight);
 
 // Columns at which the line's columns left to right (at least four wide) may part two
 // touching letters, each the first column of the right letter: the one the lattice cuts such

@@ -90,8 +90,14 @@ bool OnDarkGround(const cv::Mat& gray, const cv::Rect& rect) {
     return values.at<unsigned char>(0, static_cast<int>(values.total() / 2)) < 128;
 }
 
+// A line with its character height (EstimateCharHeight), measured once: the page's scale,
+// the large print and the reading of the line all ask for it.
 struct PageLine {
+    explicit PageLine(TextLine line, bool lightPrint = false)
+        : text(std::move(line)), charHeight(EstimateCharHeight(text.image)), light(lightPrint) {}
+
     TextLine text;
+    std::optional<int> charHeight;
     bool light = false;   // light print on dark ground
     bool halved = false;  // found and read on the page halved
 };
@@ -117,7 +123,7 @@ PageLines FindPageLines(const cv::Mat& gray, bool binaryInput, int thresholdOffs
     }
     PageLines page;
     for (TextLine& line : FindTextLines(lineImage, characterImage))
-        page.push_back({std::move(line)});
+        page.emplace_back(std::move(line));
     if (binaryInput || !HasDarkGround(gray))
         return page;
     // Light text on dark ground: its lines are found on the inverted page; what the normal
@@ -131,7 +137,7 @@ PageLines FindPageLines(const cv::Mat& gray, bool binaryInput, int thresholdOffs
                                          kLineThresholdBlock, thresholdOffset),
                        AdaptiveThreshold(inverted, kCharacterThresholdBlock, thresholdOffset))) {
         if (OnDarkGround(gray, line.rect) && !Overlaps(line.rect, page))
-            page.push_back({std::move(line), true});
+            page.emplace_back(std::move(line), true);
     }
     return page;
 }
@@ -150,10 +156,8 @@ double Enlargement(const PageLines& lines, const cv::Size& size) {
     constexpr double kMostPixels = 16e6;
     std::vector<int> heights;
     for (const PageLine& line : lines) {
-        if (!line.halved) {
-            if (const std::optional<int> height = EstimateCharHeight(line.text.image))
-                heights.push_back(*height);
-        }
+        if (!line.halved && line.charHeight)
+            heights.push_back(*line.charHeight);
     }
     if (heights.empty())
         return size.height < kSmallPrint ? kMostEnlargement : 1.0;
@@ -191,7 +195,7 @@ void ReadLargePrintHalved(PageLines& page, const cv::Mat& halvedPage, int thresh
     constexpr double kWithin = 0.8;
     for (PageLine& halved : FindPageLines(halvedPage, false, thresholdOffset)) {
         const TextLine& line = halved.text;
-        const std::optional<int> height = EstimateCharHeight(line.image);
+        const std::optional<int> height = halved.charHeight;
         if (!height || *height < kLargePrintHalved ||
             line.rect.height > kLineToCharacters * *height)
             continue;
@@ -209,7 +213,7 @@ void ReadLargePrintHalved(PageLines& page, const cv::Mat& halvedPage, int thresh
             return !own.halved && (rect & onPage).area() >= kWithin * rect.area();
         };
         auto rim = [&](const PageLine& own) {
-            return EstimateCharHeight(own.text.image).value_or(0) < kRimShare * 2 * *height;
+            return own.charHeight.value_or(0) < kRimShare * 2 * *height;
         };
         if (std::any_of(page.begin(), page.end(),
                         [&](const PageLine& own) { return within(own) && !rim(own); }))
@@ -301,7 +305,7 @@ bool CDocOCR::RecognizeBlocks(const cv::Mat& image, std::vector<TextBlock>& bloc
             grayCrop = source(line.rect);
         else
             cv::bitwise_not(source(line.rect), grayCrop);
-        blocks.push_back({RecognizeLine(line.image, grayCrop),
+        blocks.push_back({RecognizeLine(line.image, grayCrop, page[i].charHeight),
                           OnPage(line.rect, page[i].halved ? scale / 2 : scale)});
         const double fraction = static_cast<double>(i + 1) / page.size() * 0.95 + 0.05;
         char message[64];
@@ -314,7 +318,8 @@ bool CDocOCR::RecognizeBlocks(const cv::Mat& image, std::vector<TextBlock>& bloc
     return true;
 }
 
-std::string CDocOCR::RecognizeLine(const cv::Mat& lineImage, const cv::Mat& grayCrop) const {
+std::string CDocOCR::RecognizeLine(const cv::Mat& lineImage, const cv::Mat& grayCrop,
+                                   std::optional<int> height) const {
     // Classes asked for beyond the wanted ones, for cuts too narrow for Chinese characters and
     // as the alternatives the language model weighs.
     constexpr int kAlternatives = 5;
@@ -347,7 +352,7 @@ std::string CDocOCR::RecognizeLine(const cv::Mat& lineImage, const cv::Mat& gray
     // The items keep the alternatives a language model weighs; the segmentation is decoded on
     // the wanted classes alone.
     std::vector<LatticeItem> items = BuildCandidateLattice(
-        lineImage, grayCrop, classify, rejectDistance, static_cast<std::size_t>(n));
+        lineImage, grayCrop, classify, rejectDistance, static_cast<std::size_t>(n), false, height);
     if (items.empty())
         return {};
     std::vector<LatticePath> paths = DecodeLattice(FirstCandidates(items, wanted));
@@ -355,7 +360,7 @@ std::string CDocOCR::RecognizeLine(const cv::Mat& lineImage, const cv::Mat& gray
         return {};
     // The first reading tells the line's script: Chinese lines lose the cuts inside their
     // characters, other lines gain cuts between touching letters.
-    const int charHeight = EstimateCharHeight(lineImage).value_or(0);
+    const int charHeight = height.value_or(0);
     const bool chinese = ReadsAsChinese(paths.front().pieces, paths.front().rects);
     const CharacterBigrams* languageModel = chinese ? LanguageModel() : nullptr;
     if (chinese) {
@@ -370,7 +375,8 @@ std::string CDocOCR::RecognizeLine(const cv::Mat& lineImage, const cv::Mat& gray
         DropPiecesOfCharacters(items, charHeight);
         GuessRejectedCharacters(items, charHeight);
     } else {
-        items = BuildCandidateLattice(lineImage, grayCrop, classify, rejectDistance, wanted, true);
+        items = BuildCandidateLattice(lineImage, grayCrop, classify, rejectDistance, wanted, true,
+                                      height);
     }
     paths = DecodeLattice(FirstCandidates(items, wanted));
     if (paths.empty())

@@ -60,7 +60,9 @@ public:
     LanguageModelWeighing languageModelWeighing;
 
 private:
-    std::string RecognizeLine(const cv::Mat& lineImage, const cv::Mat& grayCrop) const;
+    // `height` is the line's EstimateCharHeight.
+    std::string RecognizeLine(const cv::Mat& lineImage, const cv::Mat& grayCrop,
+                              std::optional<int> height) const;
     // The language model, loaded on first use; none without a usable one.
     const CharacterBigrams* LanguageModel() const;
 
