@@ -555,6 +555,24 @@ TEST(CandidateLattice, NarrowCutFallsBackFromAChineseClassToALatinOne) {
     EXPECT_EQ(items[1].candidates[0].text, "\xca\xae");
 }
 
+TEST(CandidateLattice, GivenCharacterHeightBoundsTheSpansRead) {
+    // Two letters 10 wide and 40 high, 10 apart: together 30 wide.
+    cv::Mat line = cv::Mat::zeros(60, 60, CV_8UC1);
+    line(cv::Rect(10, 10, 10, 40)).setTo(255);
+    line(cv::Rect(30, 10, 10, 40)).setTo(255);
+    const CharacterClassifier classify = [](const cv::Mat&) -> std::optional<Classification> {
+        return Classification{{std::string("a\0", 2)}, {0.1}};
+    };
+    auto spans = [&](std::optional<int> height) {
+        return BuildCandidateLattice(line, line, classify, 0.32, 1, false, height).size();
+    };
+    // Measured, 40: each letter and the pair (spans up to 1.2 heights are read).
+    EXPECT_EQ(spans(EstimateCharHeight(line)), 3u);
+    EXPECT_EQ(BuildCandidateLattice(line, line, classify, 0.32, 1).size(), 3u);
+    EXPECT_EQ(spans(20), 2u);
+    EXPECT_EQ(spans(std::nullopt), 0u);
+}
+
 // Two letters `letterWidth` wide and 40 high, joined by a thin bridge into one segment. The
 // classifier knows a letter alone and reads the whole as `whole` at `distance`. Asked to cut
 // touching letters, a whole it rejects, or reads as a Chinese character narrower than Chinese
