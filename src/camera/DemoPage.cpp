@@ -7,6 +7,8 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <array>
 #include <numeric>
@@ -152,9 +154,43 @@ void DrawPriceTable(cv::Mat& page, SceneRandom& random, const cv::Rect& area) {
     }
 }
 
+// OpenCV's QR encoder lives in its object detection library, which brings its neural network
+// and calibration libraries and theirs (protobuf, LAPACK, Fortran): linked, every start of the
+// program loaded and relocated them, a few milliseconds of each OCR or conversion run. Only
+// the demo page needs the encoder, so the library is loaded when the first page is drawn and
+// stays loaded. The encoder's parameters and factory are found by their C++ (Itanium ABI)
+// names; the encoding itself is a virtual call. None without the library.
+cv::Ptr<cv::QRCodeEncoder> CreateQrEncoder() {
+    using Params = cv::QRCodeEncoder::Params;
+    using ConstructParams = void (*)(Params*);
+    using Create = decltype(&cv::QRCodeEncoder::create);
+    struct Encoder {
+        ConstructParams constructParams = nullptr;
+        Create create = nullptr;
+    };
+    static const Encoder encoder = [] {
+        void* library = dlopen(LUMIGRAB_OPENCV_OBJDETECT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return Encoder{};
+        return Encoder{
+            reinterpret_cast<ConstructParams>(dlsym(library, "_ZN2cv13QRCodeEncoder6ParamsC1Ev")),
+            reinterpret_cast<Create>(dlsym(library, "_ZN2cv13QRCodeEncoder6createERKNS0_6ParamsE")),
+        };
+    }();
+    if (!encoder.constructParams || !encoder.create)
+        return {};
+    alignas(Params) unsigned char storage[sizeof(Params)];
+    auto* params = reinterpret_cast<Params*>(storage);
+    encoder.constructParams(params);
+    return encoder.create(*params);
+}
+
 void DrawQrCode(cv::Mat& page, const std::string& text, const cv::Rect& area) {
+    const cv::Ptr<cv::QRCodeEncoder> encoder = CreateQrEncoder();
+    if (!encoder)
+        return;
     cv::Mat modules;
-    cv::QRCodeEncoder::create()->encode(text, modules);
+    encoder->encode(text, modules);
     if (modules.empty())
         return;
     // Whole pixels per module keep the modules square and crisp.
