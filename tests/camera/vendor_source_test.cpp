@@ -192,10 +192,11 @@ TEST_P(PollScripts, DecideWhetherTheConnectionIsLost) {
         EXPECT_TRUE(Eventually([&] { return Counts().disconnects == 1; }));
         EXPECT_EQ(Counts().polls, polls);  // polling ended with the loss
     } else {
-        // Past the script, frames flow and the connection stands.
+        // Past the script, frames flow and the connection stands. A polled frame is decoded
+        // on the source's own thread, so the picture shows a moment after the poll.
         EXPECT_TRUE(Eventually([&] { return Counts().polls > polls + 5; }));
         EXPECT_FALSE(LostReported(source));
-        EXPECT_TRUE(LooksLikeTestPicture(source.GetFrame()));
+        EXPECT_TRUE(Eventually([&] { return LooksLikeTestPicture(source.GetFrame()); }));
     }
     source.Stop();
     EXPECT_EQ(Counts().disconnects, 1);
