@@ -36,23 +36,55 @@ void MarkRowRuns(const cv::Mat& ink, int length, cv::Mat& rules) {
     }
 }
 
+// Clears from `band` (255) every run along a row whose neighbours just before and after it
+// are ink (255 in `ink`): a stroke crosses the rule there, and keeps its ink.
+void SpareCrossings(cv::Mat& band, const cv::Mat& ink) {
+    for (int r = 0; r < band.rows; ++r) {
+        unsigned char* marks = band.ptr<unsigned char>(r);
+        const unsigned char* row = ink.ptr<unsigned char>(r);
+        int c = 0;
+        while (c < band.cols) {
+            if (!marks[c]) {
+                ++c;
+                continue;
+            }
+            const int start = c;
+            while (c < band.cols && marks[c])
+                ++c;
+            if (start > 0 && c < band.cols && row[start - 1] && row[c])
+                std::fill(marks + start, marks + c, 0);
+        }
+    }
+}
+
+// The rules along the rows of `ink`, widened by the threshold's fringe of a pixel, less where
+// strokes cross them.
+cv::Mat RulesAlongRows(const cv::Mat& ink, int length) {
+    cv::Mat rules = cv::Mat::zeros(ink.size(), CV_8UC1);
+    MarkRowRuns(ink, length, rules);
+    if (cv::countNonZero(rules) == 0)
+        return rules;
+    cv::dilate(rules, rules, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
+    // Crossing strokes run across the rows' rules: looked for along the columns.
+    cv::Mat turnedRules, turnedInk;
+    cv::transpose(rules, turnedRules);
+    cv::transpose(ink, turnedInk);
+    SpareCrossings(turnedRules, turnedInk);
+    cv::transpose(turnedRules, rules);
+    return rules;
+}
+
 // Table frames, underlines and the lines of a form touch the text beside them, and the line
 // search joins everything they touch into one region: a table read as one line of marks.
-// They are erased from both images (ink 255), with the threshold's fringe a pixel around
-// them, so each cell's text becomes a line of its own.
+// They are erased from both images (ink 255), so each cell's text becomes a line of its own;
+// a stroke crossing a rule (a descender through the line of ruled paper) keeps its ink.
 void EraseRules(cv::Mat& lines, cv::Mat& characters) {
     const int length = std::max(kShortestRule, std::max(characters.rows, characters.cols) / 16);
-    cv::Mat rules = cv::Mat::zeros(characters.size(), CV_8UC1);
-    MarkRowRuns(characters, length, rules);
     cv::Mat turnedInk, turnedRules;
     cv::transpose(characters, turnedInk);
-    turnedRules = cv::Mat::zeros(turnedInk.size(), CV_8UC1);
-    MarkRowRuns(turnedInk, length, turnedRules);
-    cv::transpose(turnedRules, turnedRules);
-    cv::bitwise_or(rules, turnedRules, rules);
-    if (cv::countNonZero(rules) == 0)
-        return;
-    cv::dilate(rules, rules, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
+    cv::transpose(RulesAlongRows(turnedInk, length), turnedRules);
+    cv::Mat rules;
+    cv::bitwise_or(RulesAlongRows(characters, length), turnedRules, rules);
     lines.setTo(0, rules);
     characters.setTo(0, rules);
 }

@@ -466,6 +466,27 @@ TEST(TextLines, TableFrameIsErasedSoEachCellIsALine) {
     }
 }
 
+TEST(TextLines, StrokeCrossingARuleKeepsItsInkTheRuleGoes) {
+    // Ink 0 on paper 255: a line of five 12 x 16 blobs on a 2-pixel rule 300 pixels long; the
+    // third blob's stem (4 wide) reaches 10 pixels below the rule, as a descender does.
+    cv::Mat binary(120, 360, CV_8UC1, cv::Scalar(255));
+    for (int i = 0; i < 5; ++i)
+        binary(cv::Rect(40 + 16 * i, 40, 12, 16)).setTo(0);
+    binary(cv::Rect(20, 56, 300, 2)).setTo(0);
+    binary(cv::Rect(72, 56, 4, 12)).setTo(0);
+    const std::vector<TextLine> lines = FindTextLines(binary, binary);
+    ASSERT_EQ(lines.size(), 1u);
+    const TextLine& line = lines[0];
+    auto inkAt = [&line](int x, int y) {
+        const cv::Point p(x - line.rect.x, y - line.rect.y);
+        return line.rect.contains({x, y}) && line.image.at<unsigned char>(p) == 255;
+    };
+    for (int y = 54; y < 68; ++y)
+        EXPECT_TRUE(inkAt(73, y)) << "stem, row " << y;
+    EXPECT_FALSE(inkAt(150, 57)) << "rule beside the text";
+    EXPECT_FALSE(inkAt(44, 57)) << "rule under a blob";
+}
+
 TEST(TextLines, DotAboveAShortStemJoinsTheLineFarInkDoesNot) {
     // Ink 0 on paper 255. The line: a tall stem (rows 20 to 49) and four short ones (rows 32 to
     // 49). Only the character image holds a dot over the third short stem and, further up, a
