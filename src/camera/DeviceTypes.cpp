@@ -57,7 +57,7 @@ DeviceTypes EmptyDeviceTypes() {
     DeviceTypes types;
     for (const RoleList& list : kLists) {
         for (int number = 1; number <= list.count; ++number) {
-            char name[8];
+            char name[16];
             std::snprintf(name, sizeof name, "%s%02d", list.prefix, number);
             ListOf(types, list.role).push_back({name, {}, {}});
         }
