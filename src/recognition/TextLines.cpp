@@ -15,24 +15,31 @@ constexpr int kMinimumLineArea = 1024;
 // is a rule: no stroke of a character is that long.
 constexpr int kShortestRule = 100;
 
+// Calls found(start, end) for every run of non-zero values in a row of `cols` values.
+template <typename Found>
+void ForEachRun(const unsigned char* row, int cols, Found found) {
+    int c = 0;
+    while (c < cols) {
+        if (!row[c]) {
+            ++c;
+            continue;
+        }
+        const int start = c;
+        while (c < cols && row[c])
+            ++c;
+        found(start, c);
+    }
+}
+
 // Marks (255 in `rules`) every run of ink (255) along the rows of `ink` that is at least
 // `length` pixels long: an opening with a one-pixel-high line, done by run lengths.
 void MarkRowRuns(const cv::Mat& ink, int length, cv::Mat& rules) {
     for (int r = 0; r < ink.rows; ++r) {
-        const unsigned char* row = ink.ptr<unsigned char>(r);
         unsigned char* marks = rules.ptr<unsigned char>(r);
-        int c = 0;
-        while (c < ink.cols) {
-            if (!row[c]) {
-                ++c;
-                continue;
-            }
-            const int start = c;
-            while (c < ink.cols && row[c])
-                ++c;
-            if (c - start >= length)
-                std::fill(marks + start, marks + c, 255);
-        }
+        ForEachRun(ink.ptr<unsigned char>(r), ink.cols, [&](int start, int end) {
+            if (end - start >= length)
+                std::fill(marks + start, marks + end, 255);
+        });
     }
 }
 
@@ -42,18 +49,10 @@ void SpareCrossings(cv::Mat& band, const cv::Mat& ink) {
     for (int r = 0; r < band.rows; ++r) {
         unsigned char* marks = band.ptr<unsigned char>(r);
         const unsigned char* row = ink.ptr<unsigned char>(r);
-        int c = 0;
-        while (c < band.cols) {
-            if (!marks[c]) {
-                ++c;
-                continue;
-            }
-            const int start = c;
-            while (c < band.cols && marks[c])
-                ++c;
-            if (start > 0 && c < band.cols && row[start - 1] && row[c])
-                std::fill(marks + start, marks + c, 0);
-        }
+        ForEachRun(marks, band.cols, [&](int start, int end) {
+            if (start > 0 && end < band.cols && row[start - 1] && row[end])
+                std::fill(marks + start, marks + end, 0);
+        });
     }
 }
 

@@ -82,6 +82,17 @@ bool Teaches(const FontFace& font, const GlyphRenderer& renderer, const Characte
     return renderer.HasGlyph(c.code) && (font.latin || c.gbk.size() != 1);
 }
 
+// A training font that teaches the character, chosen at random; null when none does.
+GlyphRenderer* RandomFontTeaching(const std::vector<FontFace>& fonts, Renderers& renderers,
+                                  const CharacterClass& c, std::mt19937& random) {
+    std::vector<int> having;
+    for (int f = 0; f < static_cast<int>(fonts.size()); ++f) {
+        if (Teaches(fonts[f], *renderers[f], c))
+            having.push_back(f);
+    }
+    return having.empty() ? nullptr : renderers[having[random() % having.size()]].get();
+}
+
 int TrainingSize(std::mt19937& random) {
     return kPixelSizes[random() % std::size(kPixelSizes)];
 }
@@ -100,14 +111,10 @@ std::vector<cv::Mat> StraySamples(const std::vector<CharacterClass>& classes,
     std::vector<std::array<cv::Mat, kKinds>> perClass(classCount);
     Parallel(classCount, threads, [&](int t, int c) {
         std::mt19937 random = Seeded(c, 0, 0, 3);
-        std::vector<int> having;
-        for (int f = 0; f < static_cast<int>(fonts.size()); ++f) {
-            if (Teaches(fonts[f], *renderers[t][f], classes[c]))
-                having.push_back(f);
-        }
-        if (having.empty())
+        GlyphRenderer* const font = RandomFontTeaching(fonts, renderers[t], classes[c], random);
+        if (!font)
             return;
-        GlyphRenderer& renderer = *renderers[t][having[random() % having.size()]];
+        GlyphRenderer& renderer = *font;
         const cv::Mat other = renderer.Render(classes[(c + 11) % classCount].code, 40).coverage;
         const auto add = [&](Kind kind, Distortion distortion, const cv::Mat* second) {
             const cv::Mat image =
@@ -267,15 +274,10 @@ int Run(const Options& options) {
     Parallel(probes, threads, [&](int t, int p) {
         const int c = p * step;
         std::mt19937 random = Seeded(c, 0, 0, 2);
-        // A training font that has the character, chosen at random.
-        std::vector<int> having;
-        for (int f = 0; f < static_cast<int>(fonts.size()); ++f) {
-            if (Teaches(fonts[f], *renderers[t][f], classes[c]))
-                having.push_back(f);
-        }
-        if (having.empty())
+        GlyphRenderer* const font = RandomFontTeaching(fonts, renderers[t], classes[c], random);
+        if (!font)
             return;
-        GlyphRenderer& renderer = *renderers[t][having[random() % having.size()]];
+        GlyphRenderer& renderer = *font;
         const auto score = [&](Typeface typeface, Distortion distortion, const cv::Mat* other) {
             return BestMatches(classifiers[t],
                                PhotographedSample(renderer, classes[c].code, TrainingSize(random),
