@@ -312,35 +312,45 @@ std::vector<TextLine> FindTextLines(const cv::Mat& lineImage, const cv::Mat& cha
             members.push_back({k});
     }
     JoinPiecesOfLines(members, boxes);
+    // Each line region's box, kept up to date as small regions join it.
+    std::vector<cv::Rect> regionBoxes;
+    for (const std::vector<std::size_t>& region : members)
+        regionBoxes.push_back(RegionBox(region, boxes));
     for (std::size_t k = 0; k < contours.size(); ++k) {
         if (lineSized(k))
             continue;
-        std::vector<std::size_t>* nearest = nullptr;
+        std::size_t nearest = members.size();
         int nearestGap = INT_MAX;
-        for (std::vector<std::size_t>& region : members) {
-            const cv::Rect line = RegionBox(region, boxes);
+        for (std::size_t m = 0; m < members.size(); ++m) {
+            const cv::Rect& line = regionBoxes[m];
             const int common =
                 std::min(line.br().y, boxes[k].br().y) - std::max(line.y, boxes[k].y);
             const int gap = std::max(line.x - boxes[k].br().x, boxes[k].x - line.br().x);
             if (2 * common >= boxes[k].height && gap <= line.height && gap < nearestGap) {
-                nearest = &region;
+                nearest = m;
                 nearestGap = gap;
             }
         }
-        if (nearest)
-            nearest->push_back(k);
+        if (nearest < members.size()) {
+            members[nearest].push_back(k);
+            regionBoxes[nearest] |= boxes[k];
+        }
     }
 
     // Which pixels any region covers.
     std::vector<std::pair<cv::Rect, cv::Mat>> regions;
     cv::Mat claimed = cv::Mat::zeros(lines.size(), CV_8UC1);
-    for (const std::vector<std::size_t>& region : members) {
-        const cv::Rect box = RegionBox(region, boxes);
+    for (std::size_t m = 0; m < members.size(); ++m) {
+        const cv::Rect& box = regionBoxes[m];
         const cv::Rect grown(box.x - 1, box.y - 1, box.width + 2, box.height + 2);
         cv::Mat mask = cv::Mat::zeros(grown.size(), CV_8UC1);
-        for (const std::size_t k : region)
-            cv::drawContours(mask, contours, static_cast<int>(k), 255, cv::FILLED, cv::LINE_8,
-                             cv::noArray(), INT_MAX, -grown.tl());
+        // One contour at a time: drawContours walks the whole list it is given on every call,
+        // and a page of specks has tens of thousands of contours.
+        for (const std::size_t k : members[m]) {
+            const std::vector<std::vector<cv::Point>> contour = {contours[k]};
+            cv::drawContours(mask, contour, 0, 255, cv::FILLED, cv::LINE_8, cv::noArray(), INT_MAX,
+                             -grown.tl());
+        }
         cv::Mat covered = claimed(grown);
         cv::bitwise_or(covered, mask, covered);
         regions.emplace_back(grown, std::move(mask));
