@@ -3,6 +3,7 @@
 #include "camera/Code128.h"
 #include "camera/SceneRandom.h"
 #include "imaging/TextRenderer.h"
+#include "util/LibrarySymbol.h"
 
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
@@ -170,11 +171,9 @@ cv::Ptr<cv::QRCodeEncoder> CreateQrEncoder() {
     };
     static const Encoder encoder = [] {
         void* library = dlopen(LUMIGRAB_OPENCV_OBJDETECT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        if (!library)
-            return Encoder{};
         return Encoder{
-            reinterpret_cast<ConstructParams>(dlsym(library, "_ZN2cv13QRCodeEncoder6ParamsC1Ev")),
-            reinterpret_cast<Create>(dlsym(library, "_ZN2cv13QRCodeEncoder6createERKNS0_6ParamsE")),
+            LibrarySymbol<ConstructParams>(library, "_ZN2cv13QRCodeEncoder6ParamsC1Ev"),
+            LibrarySymbol<Create>(library, "_ZN2cv13QRCodeEncoder6createERKNS0_6ParamsE"),
         };
     }();
     if (!encoder.constructParams || !encoder.create)

@@ -1,5 +1,7 @@
 #include "imaging/OpenCvCodecs.h"
 
+#include "util/LibrarySymbol.h"
+
 #include <opencv2/imgcodecs.hpp>
 
 #include <dlfcn.h>
@@ -19,22 +21,18 @@ struct Codecs {
     CanWrite canWrite = nullptr;
 };
 
-template <typename Function>
-Function Symbol(void* library, const char* name) {
-    return library ? reinterpret_cast<Function>(dlsym(library, name)) : nullptr;
-}
-
 // The library stays loaded for the life of the process. Symbols by their C++ (Itanium ABI)
 // names for the signatures above.
 const Codecs& Loaded() {
     static const Codecs codecs = [] {
         void* library = dlopen(LUMIGRAB_OPENCV_CODECS_LIBRARY, RTLD_NOW | RTLD_LOCAL);
         return Codecs{
-            Symbol<Decode>(library, "_ZN2cv8imdecodeERKNS_11_InputArrayEi"),
-            Symbol<Encode>(library,
-                           "_ZN2cv8imencodeERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE"
-                           "RKNS_11_InputArrayERSt6vectorIhSaIhEERKSB_IiSaIiEE"),
-            Symbol<CanWrite>(
+            LibrarySymbol<Decode>(library, "_ZN2cv8imdecodeERKNS_11_InputArrayEi"),
+            LibrarySymbol<Encode>(
+                library,
+                "_ZN2cv8imencodeERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE"
+                "RKNS_11_InputArrayERSt6vectorIhSaIhEERKSB_IiSaIiEE"),
+            LibrarySymbol<CanWrite>(
                 library,
                 "_ZN2cv15haveImageWriterERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE"),
         };

@@ -1,6 +1,7 @@
 #include "recognition/ZbarScan.h"
 
 #include "recognition/GrayPlane.h"
+#include "util/LibrarySymbol.h"
 
 #include <zbar.h>
 
@@ -43,7 +44,7 @@ struct Zbar {
 
 template <typename Function>
 void Find(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
+    function = LibrarySymbol<Function>(library, name);
 }
 
 // All functions, or none without the library.
